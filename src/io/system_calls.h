@@ -1,0 +1,30 @@
+// Every system call the program makes goes through this seam, so that tests can make
+// any of them fail, stall or misbehave on demand. Calls report failure as the system
+// does: -1 with errno set.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace ropebench {
+
+class SystemCalls {
+ public:
+  virtual ~SystemCalls() = default;
+  virtual int open(const char* path, int flags, mode_t mode);
+  virtual ssize_t write(int fd, const void* bytes, std::size_t count);
+  virtual int close(int fd);
+  virtual int fstat(int fd, struct stat* status);
+  virtual int isatty(int fd);
+  virtual int gettimeofday(struct timeval* now);
+};
+
+// The calls in force: the real ones unless a test installed others.
+SystemCalls& systemCalls();
+// Installs `calls` (not owned); nullptr puts the real calls back.
+void setSystemCalls(SystemCalls* calls);
+
+}  // namespace ropebench

@@ -1,0 +1,68 @@
+// Node layout. A finished rope holds three kinds of node; LeafPair and Triple exist only
+// as unboxed intermediate results inside one insert (see insert_result.h), so a heap
+// node of those kinds means a corrupt rope and every dispatch rejects it.
+//
+//   Leaf    16 bytes: header, length, bytes
+//   Unary   16 bytes: header, child
+//   Branch  24 bytes: header, leftLength, left, right
+//
+// No node stores its total length, height or parent: lengths of whole subtrees come
+// from walking the right spine (ropeLength).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace ropebench {
+
+enum class NodeKind : std::uint8_t { Leaf, Unary, Branch, LeafPair, Triple };
+
+// Where a leaf's bytes live. Borrowed bytes belong to someone who outlives every rope
+// (the trace tables); pooled buffers have a power-of-two capacity from 32 to 1024 bytes
+// and may grow in place; heap buffers hold exactly one text longer than 1024 bytes.
+enum class TextStore : std::uint8_t {
+  Borrowed = 0,
+  Pooled32 = 1,
+  Pooled1024 = 6,
+  Heap = 7,
+};
+
+struct Node {
+  // reference count << 8 | text store << 3 | kind. One word keeps a Leaf at 16 bytes.
+  std::uint32_t header;
+
+  static constexpr std::uint32_t kOneRef = 1u << 8;
+
+  NodeKind kind() const { return NodeKind(header & 7u); }
+  std::uint32_t refs() const { return header >> 8; }
+  bool isShared() const { return header >= 2 * kOneRef; }
+};
+
+struct Leaf : Node {
+  std::int32_t length;
+  char* bytes;  // written only while the leaf is unshared and its store is pooled
+
+  TextStore store() const { return TextStore((header >> 3) & 7u); }
+  std::string_view text() const { return {bytes, std::size_t(length)}; }
+};
+
+struct Unary : Node {
+  Node* child;
+};
+
+struct Branch : Node {
+  std::int32_t leftLength;
+  Node* left;
+  Node* right;
+};
+
+static_assert(sizeof(Leaf) == 16 && sizeof(Unary) == 16 && sizeof(Branch) == 24);
+
+inline const Leaf* asLeaf(const Node* n) { return static_cast<const Leaf*>(n); }
+inline const Unary* asUnary(const Node* n) { return static_cast<const Unary*>(n); }
+inline const Branch* asBranch(const Node* n) { return static_cast<const Branch*>(n); }
+inline Leaf* asLeaf(Node* n) { return static_cast<Leaf*>(n); }
+inline Unary* asUnary(Node* n) { return static_cast<Unary*>(n); }
+inline Branch* asBranch(Node* n) { return static_cast<Branch*>(n); }
+
+}  // namespace ropebench

@@ -1,0 +1,46 @@
+// A persistent text rope: an immutable tree of byte strings shared between versions.
+//
+//   Rope r = emptyRope();
+//   r = insert(std::move(r), 0, "abc");   // hands the old version over: may update in place
+//   Rope s = insert(r, 1, "x");           // r stays referenced, so it is copied, never changed
+//
+// Texts given to insert are referenced, not copied, whenever the balancing rules allow:
+// they must outlive every rope built from them (the compiled-in trace tables do).
+//
+// Reference counts are plain integers: a rope and everything built from it belong to one
+// thread. Share a rope with another thread only by handing it over completely.
+#pragma once
+
+#include <cstdint>
+#include <forward_list>
+#include <string_view>
+
+#include "rope/node_ref.h"
+
+namespace ropebench {
+
+class Rope {
+ public:
+  Rope();  // the empty rope: one leaf with empty text
+  const Node* root() const { return root_.get(); }
+
+ private:
+  Rope(NodeRef root, std::int32_t length) : root_(std::move(root)), length_(length) {}
+  NodeRef root_;
+  std::int32_t length_ = 0;  // document length, so an insert that would pass 2^31-1 fails first
+
+  friend Rope insert(Rope rope, std::int32_t position, std::string_view text);
+  friend Rope ropeFromRootForTest(NodeRef root);
+};
+
+Rope emptyRope();
+
+// A new rope holding `text` inserted at byte `position` (clamped to the document by the
+// descent: negative inserts in front, past the end appends). Taking `rope` by value is
+// the ownership contract: pass std::move(r) to let nodes that only r owns be reused.
+Rope insert(Rope rope, std::int32_t position, std::string_view text);
+
+// The leaf texts in document order; the views are valid while `rope` lives.
+std::forward_list<std::string_view> flatten(const Rope& rope);
+
+}  // namespace ropebench
