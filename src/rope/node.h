@@ -58,11 +58,23 @@ struct Branch : Node {
 
 static_assert(sizeof(Leaf) == 16 && sizeof(Unary) == 16 && sizeof(Branch) == 24);
 
-inline const Leaf* asLeaf(const Node* n) { return static_cast<const Leaf*>(n); }
-inline const Unary* asUnary(const Node* n) { return static_cast<const Unary*>(n); }
-inline const Branch* asBranch(const Node* n) { return static_cast<const Branch*>(n); }
-inline Leaf* asLeaf(Node* n) { return static_cast<Leaf*>(n); }
-inline Unary* asUnary(Node* n) { return static_cast<Unary*>(n); }
-inline Branch* asBranch(Node* n) { return static_cast<Branch*>(n); }
+inline const Leaf* asLeaf(const Node* n) {
+  return static_cast<const Leaf*>(n);
+}
+inline const Unary* asUnary(const Node* n) {
+  return static_cast<const Unary*>(n);
+}
+inline const Branch* asBranch(const Node* n) {
+  return static_cast<const Branch*>(n);
+}
+inline Leaf* asLeaf(Node* n) {
+  return static_cast<Leaf*>(n);
+}
+inline Unary* asUnary(Node* n) {
+  return static_cast<Unary*>(n);
+}
+inline Branch* asBranch(Node* n) {
+  return static_cast<Branch*>(n);
+}
 
 }  // namespace ropebench

@@ -1,0 +1,245 @@
+// Insertion: the descent to a leaf, the leaf rules, and the rebuilding of every level on
+// the way back up.
+//
+// A node that only this insert can see (the rope was handed over and every node above
+// it has a single reference) is changed in place: leftLength is bumped on the way down
+// and the leaf is rewritten in its own buffer. When that leaf also keeps its shape and
+// does not merge with its sibling - the common case - insert is done at the leaf and
+// never walks back up. Every other level is rebuilt by the rules below, reusing the
+// memory of unique nodes as it frees them and copying shared ones, so a rope that
+// anybody else still references never changes.
+//
+// An allocation failure part-way through a rebuild leaks the handed-over rope; it ends
+// the run anyway.
+#include <limits>
+
+#include "io/failure.h"
+#include "rope/checked.h"
+#include "rope/insert_result.h"
+#include "rope/leaf_text.h"
+#include "rope/memory.h"
+#include "rope/nodes.h"
+#include "rope/path_stack.h"
+#include "rope/rebalance.h"
+#include "rope/rope.h"
+
+namespace ropebench {
+
+namespace {
+
+InsertResult sameShape(NodeRef n) {
+  return InsertResult::node(Mode::SameShape, std::move(n));
+}
+InsertResult shrunk(NodeRef n) {
+  return InsertResult::node(Mode::Shrunk, std::move(n));
+}
+
+// The leaf rules, rows 1 to 8; the first row whose condition holds decides.
+InsertResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p) {
+  const Leaf* t = asLeaf(leaf.get());
+  const std::int32_t n = t->length;
+  const std::int32_t m = std::int32_t(s.size());
+  const bool fits = checkedAdd(n, m) <= MaxLeafLength;
+  if (p <= 0) {
+    if (fits) return sameShape(rewriteLeaf(std::move(leaf), 0, s, true, Bytes::Borrowable));  // 1
+    return InsertResult::leafPair(makeBorrowedLeaf(s), std::move(leaf));                      // 2
+  }
+  if (p >= n) {
+    if (fits) return sameShape(rewriteLeaf(std::move(leaf), n, s, true, Bytes::Borrowable));  // 3
+    return InsertResult::leafPair(std::move(leaf), makeBorrowedLeaf(s));                      // 4
+  }
+  if (fits) return sameShape(rewriteLeaf(std::move(leaf), p, s, true, Bytes::Borrowable));  // 5
+  if (checkedAdd(p, m) <= MaxLeafLength) {                                                  // 6
+    NodeRef b = pieceOf(t, p, n);
+    return InsertResult::leafPair(rewriteLeaf(std::move(leaf), p, s, false, Bytes::Borrowable),
+                                  std::move(b));
+  }
+  if (checkedAdd(n - p, m) <= MaxLeafLength) {  // 7
+    NodeRef sb = makeOwnedLeaf(s, t->text().substr(std::size_t(p)));
+    return InsertResult::leafPair(rewriteLeaf(std::move(leaf), p, {}, false, Bytes::Copied),
+                                  std::move(sb));
+  }
+  NodeRef b = pieceOf(t, p, n);  // 8
+  NodeRef a = rewriteLeaf(std::move(leaf), p, {}, false, Bytes::Copied);
+  return InsertResult::triple(std::move(a), makeBorrowedLeaf(s), std::move(b));
+}
+
+// The sibling-merge test: two leaves side by side that fit into one.
+bool mergeable(const Node* first, const Node* second) {
+  return first->kind() == NodeKind::Leaf && second->kind() == NodeKind::Leaf &&
+         checkedAdd(asLeaf(first)->length, asLeaf(second)->length) <= MaxLeafLength;
+}
+
+// Each join rebuilds one level from the result of the level below. `unique`: nobody else
+// sees the node, its on-path child reference was handed down and it may be reused.
+// `owned`: this insert holds one reference to the node (its parent is unique), dropped
+// once the level is rebuilt.
+
+InsertResult joinUnary(Node* node, bool unique, bool owned, InsertResult r) {
+  if (unique) {
+    if (r.mode == Mode::Grown) {
+      freeShell(node);
+      return growUnary(std::move(r));
+    }
+    asUnary(node)->child = r.parts[0].release();
+    return InsertResult::node(r.mode, NodeRef::adopt(node));
+  }
+  NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
+  if (r.mode == Mode::Grown) return growUnary(std::move(r));
+  return InsertResult::node(r.mode, makeUnary(std::move(r.parts[0])));
+}
+
+InsertResult joinLeft(Branch* node, bool unique, bool owned, InsertResult r, std::int32_t m) {
+  if (unique) {
+    NodeRef right = NodeRef::adopt(node->right);
+    if (r.mode == Mode::SameShape && !mergeable(r.parts[0].get(), right.get())) {
+      node->left = r.parts[0].release();  // leftLength was bumped on the way down
+      right.release();
+      return sameShape(NodeRef::adopt(node));
+    }
+    freeShell(node);
+    if (r.mode == Mode::SameShape)
+      return shrunk(mergeLeaves(std::move(r.parts[0]), std::move(right)));
+    if (r.mode == Mode::Grown) return growLeft(std::move(r), std::move(right));
+    return shrunk(shrinkLeft(std::move(r.parts[0]), std::move(right)));
+  }
+  NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
+  NodeRef right = NodeRef::share(node->right);
+  switch (r.mode) {
+    case Mode::SameShape:
+      if (mergeable(r.parts[0].get(), right.get())) {
+        return shrunk(mergeLeaves(std::move(r.parts[0]), std::move(right)));
+      }
+      return sameShape(makeBranchWithLength(checkedAdd(node->leftLength, m), std::move(r.parts[0]),
+                                            std::move(right)));
+    case Mode::Grown:
+      return growLeft(std::move(r), std::move(right));
+    case Mode::Shrunk:
+      break;
+  }
+  return shrunk(shrinkLeft(std::move(r.parts[0]), std::move(right)));
+}
+
+InsertResult joinRight(Branch* node, bool unique, bool owned, InsertResult r) {
+  if (unique) {
+    NodeRef left = NodeRef::adopt(node->left);
+    if (r.mode == Mode::SameShape && !mergeable(left.get(), r.parts[0].get())) {
+      node->right = r.parts[0].release();
+      left.release();
+      return sameShape(NodeRef::adopt(node));
+    }
+    freeShell(node);
+    if (r.mode == Mode::SameShape)
+      return shrunk(mergeLeaves(std::move(left), std::move(r.parts[0])));
+    if (r.mode == Mode::Grown) return growRight(std::move(left), std::move(r));
+    return shrunk(shrinkRight(std::move(left), std::move(r.parts[0])));
+  }
+  NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
+  NodeRef left = NodeRef::share(node->left);
+  switch (r.mode) {
+    case Mode::SameShape:
+      if (mergeable(left.get(), r.parts[0].get())) {
+        return shrunk(mergeLeaves(std::move(left), std::move(r.parts[0])));
+      }
+      return sameShape(
+          makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
+    case Mode::Grown:
+      return growRight(std::move(left), std::move(r));
+    case Mode::Shrunk:
+      break;
+  }
+  return shrunk(shrinkRight(std::move(left), std::move(r.parts[0])));
+}
+
+// The only place where the rope gains a level at the top or drops a Unary there.
+NodeRef finishRoot(InsertResult r) {
+  auto& [t1, t2, t3] = r.parts;
+  switch (r.mode) {
+    case Mode::SameShape:
+      return std::move(t1);
+    case Mode::Shrunk:
+      return r.kind == NodeKind::Unary ? takeChild(std::move(t1)) : std::move(t1);
+    case Mode::Grown:
+      break;
+  }
+  if (r.kind == NodeKind::LeafPair) return makeBranch(std::move(t1), std::move(t2));
+  if (r.kind == NodeKind::Triple) {
+    return makeBranch(makeBranch(std::move(t1), std::move(t2)), makeUnary(std::move(t3)));
+  }
+  return std::move(t1);
+}
+
+// Whether a leaf of `length` bytes below the last level would merge with its sibling.
+bool mergesWithSibling(PathStack& path, std::int32_t length) {
+  if (path.empty() || path.top().node->kind() != NodeKind::Branch) return false;
+  const Branch* parent = asBranch(path.top().node);
+  const Node* sibling = path.top().wentLeft ? parent->right : parent->left;
+  return sibling->kind() == NodeKind::Leaf &&
+         checkedAdd(length, asLeaf(sibling)->length) <= MaxLeafLength;
+}
+
+}  // namespace
+
+Rope insert(Rope rope, std::int32_t position, std::string_view text) {
+  if (text.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) {
+    raise(Failure::fail("Sequence.length"));
+  }
+  const std::int32_t m = std::int32_t(text.size());
+  // Every length computed below is at most the new document length, so once this sum
+  // fits, none of the later checked sums can fail half-way through a rebuild.
+  const std::int32_t newLength = checkedAdd(rope.length_, m);
+
+  PathStack path;
+  Node* node = rope.root_.get();
+  bool unique = !node->isShared();
+  std::int32_t p = position;
+  for (;;) {
+    NodeKind kind = node->kind();
+    if (kind == NodeKind::Branch) {
+      Branch* b = asBranch(node);
+      const bool left = p < b->leftLength;
+      path.push({b, left, unique});
+      if (left) {
+        if (unique) b->leftLength = checkedAdd(b->leftLength, m);
+        node = b->left;
+      } else {
+        p = checkedSub(p, b->leftLength);
+        node = b->right;
+      }
+    } else if (kind == NodeKind::Unary) {
+      path.push({node, false, unique});
+      node = asUnary(node)->child;
+    } else if (kind == NodeKind::Leaf) {
+      break;
+    } else {
+      raiseAuxConstructor();
+    }
+    unique = unique && !node->isShared();
+  }
+
+  Leaf* leaf = asLeaf(node);
+  const std::int32_t n = leaf->length;
+  if (unique && checkedAdd(n, m) <= MaxLeafLength && !mergesWithSibling(path, n + m)) {
+    rewriteInPlace(leaf, p <= 0 ? 0 : (p >= n ? n : p), text, true, Bytes::Borrowable);
+    rope.length_ = newLength;
+    return rope;
+  }
+
+  rope.root_.release();  // from here the path carries the reference to the root
+  const bool leafOwned = path.empty() || path.top().unique;
+  InsertResult r = insertIntoLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), text, p);
+  for (std::size_t i = path.size(); i-- > 0;) {
+    PathLevel& level = path[i];
+    const bool owned = i == 0 || path[i - 1].unique;
+    if (level.node->kind() == NodeKind::Unary) {
+      r = joinUnary(level.node, level.unique, owned, std::move(r));
+    } else if (level.wentLeft) {
+      r = joinLeft(asBranch(level.node), level.unique, owned, std::move(r), m);
+    } else {
+      r = joinRight(asBranch(level.node), level.unique, owned, std::move(r));
+    }
+  }
+  return Rope(finishRoot(std::move(r)), newLength);
+}
+
+}  // namespace ropebench

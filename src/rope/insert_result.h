@@ -1,0 +1,33 @@
+// What one level of the insertion descent hands to the level above. LeafPair and Triple
+// live only here, unboxed: a LeafPair is two leaf nodes, a Triple three subtrees, and
+// the level above or the root takes them apart before insert returns.
+#pragma once
+
+#include "rope/node_ref.h"
+
+namespace ropebench {
+
+enum class Mode : std::uint8_t {
+  SameShape,  // the text went into an existing leaf: copy the path, merge siblings
+  Grown,      // a leaf could not take the text: apply the growing rules
+  Shrunk,     // two sibling leaves became one: apply the shrinking rules
+};
+
+struct InsertResult {
+  Mode mode;
+  NodeKind kind;  // Leaf, Unary or Branch: parts[0] is that node; else the unboxed kind
+  NodeRef parts[3];
+
+  static InsertResult node(Mode mode, NodeRef n) {
+    NodeKind kind = n->kind();
+    return {mode, kind, {std::move(n), {}, {}}};
+  }
+  static InsertResult leafPair(NodeRef first, NodeRef second) {
+    return {Mode::Grown, NodeKind::LeafPair, {std::move(first), std::move(second), {}}};
+  }
+  static InsertResult triple(NodeRef first, NodeRef second, NodeRef third) {
+    return {Mode::Grown, NodeKind::Triple, {std::move(first), std::move(second), std::move(third)}};
+  }
+};
+
+}  // namespace ropebench

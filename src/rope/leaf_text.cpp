@@ -1,0 +1,85 @@
+#include "rope/leaf_text.h"
+
+#include <cstring>
+
+#include "rope/checked.h"
+#include "rope/memory.h"
+#include "rope/nodes.h"
+
+namespace ropebench {
+
+namespace {
+
+void setStore(Leaf* leaf, TextStore store) {
+  leaf->header = (leaf->header & ~(7u << 3)) | std::uint32_t(store) << 3;
+}
+
+}  // namespace
+
+void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes) {
+  std::int32_t n = leaf->length;
+  std::int32_t m = std::int32_t(s.size());
+  std::int32_t tail = keepTail ? n - p : 0;
+  std::int32_t total = checkedAdd(checkedAdd(p, m), tail);
+  TextStore store = leaf->store();
+
+  if (m == 0) {  // keeping a prefix: any store may simply end earlier
+    leaf->length = total;
+    return;
+  }
+  if (p == 0 && tail == 0 && bytes == Bytes::Borrowable) {  // the text is s alone
+    releaseText(leaf->bytes, store);
+    setStore(leaf, TextStore::Borrowed);
+    leaf->bytes = const_cast<char*>(s.data());
+    leaf->length = m;
+    return;
+  }
+  if (total <= textCapacity(store)) {
+    std::memmove(leaf->bytes + p + m, leaf->bytes + p, std::size_t(tail));
+    std::memcpy(leaf->bytes + p, s.data(), s.size());
+    leaf->length = total;
+    return;
+  }
+  TextStore newStore;
+  char* fresh = allocateText(total, newStore);
+  std::memcpy(fresh, leaf->bytes, std::size_t(p));
+  std::memcpy(fresh + p, s.data(), s.size());
+  std::memcpy(fresh + p + m, leaf->bytes + p, std::size_t(tail));
+  releaseText(leaf->bytes, store);
+  setStore(leaf, newStore);
+  leaf->bytes = fresh;
+  leaf->length = total;
+}
+
+NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes) {
+  Leaf* old = asLeaf(leaf.get());
+  if (!leaf->isShared()) {
+    rewriteInPlace(old, p, s, keepTail, bytes);
+    return leaf;
+  }
+  std::int32_t n = old->length;
+  if (s.empty()) return (keepTail || p == n) ? leaf : pieceOf(old, 0, p);
+  std::string_view text = old->text();
+  std::string_view tail = keepTail ? text.substr(std::size_t(p)) : std::string_view();
+  if (p == 0 && tail.empty() && bytes == Bytes::Borrowable) return makeBorrowedLeaf(s);
+  return makeOwnedLeaf(text.substr(0, std::size_t(p)), s, tail);
+}
+
+NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to) {
+  std::string_view piece = leaf->text().substr(std::size_t(from), std::size_t(to - from));
+  if (leaf->store() == TextStore::Borrowed) return makeBorrowedLeaf(piece);
+  return makeOwnedLeaf(piece);
+}
+
+NodeRef mergeLeaves(NodeRef first, NodeRef second) {
+  const Leaf* a = asLeaf(first.get());
+  const Leaf* b = asLeaf(second.get());
+  if (b->length == 0) return first;
+  if (a->length == 0) return second;
+  if (!first->isShared()) {
+    return rewriteLeaf(std::move(first), a->length, b->text(), true, Bytes::Copied);
+  }
+  return rewriteLeaf(std::move(second), 0, a->text(), true, Bytes::Copied);
+}
+
+}  // namespace ropebench

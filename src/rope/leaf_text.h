@@ -1,0 +1,32 @@
+// Making the text of one leaf from pieces of another. A leaf that nobody else references
+// is rewritten in place (its pooled buffer reused when it has room); a shared leaf is
+// left alone and a new one is built.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "rope/node_ref.h"
+
+namespace ropebench {
+
+// How inserted bytes may be kept: Borrowable bytes outlive every rope and may become a
+// leaf's text as they are; Copied bytes belong to another leaf and are copied.
+enum class Bytes : bool { Copied, Borrowable };
+
+// Rewrites a leaf nobody else references to hold its first p bytes, then s, then (if
+// keepTail) its bytes from p on.
+void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes);
+
+// The same text as a leaf, in place when `leaf` is unshared, else new.
+NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes);
+
+// A new leaf holding bytes [from, to) of `leaf`: a narrower view of borrowed bytes,
+// otherwise a copy.
+NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to);
+
+// One leaf holding first's text then second's. A side with empty text yields the other
+// leaf itself; otherwise an unshared side is extended in place where it can be.
+NodeRef mergeLeaves(NodeRef first, NodeRef second);
+
+}  // namespace ropebench

@@ -1,0 +1,38 @@
+// Building and taking apart nodes. Every function that receives a NodeRef by value
+// consumes that reference; every NodeRef returned is a new reference for the caller.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "rope/node_ref.h"
+
+namespace ropebench {
+
+// A leaf over bytes that outlive every rope; they are never copied or written.
+NodeRef makeBorrowedLeaf(std::string_view text);
+// A leaf over a new buffer holding a, then b, then c.
+NodeRef makeOwnedLeaf(std::string_view a, std::string_view b = {}, std::string_view c = {});
+NodeRef makeUnary(NodeRef child);
+// A Branch whose leftLength the caller vouches for.
+NodeRef makeBranchWithLength(std::int32_t leftLength, NodeRef left, NodeRef right);
+// A Branch whose leftLength is ropeLength(left).
+NodeRef makeBranch(NodeRef left, NodeRef right);
+
+// Length of a subtree, from its right spine alone.
+std::int32_t ropeLength(const Node* node);
+
+// The child of a Unary, and the two children of a Branch. When the caller held the only
+// reference, the children are handed over and the emptied node is freed at once, so the
+// next node built reuses its memory; otherwise they are shared.
+NodeRef takeChild(NodeRef unary);
+std::pair<NodeRef, NodeRef> takeChildren(NodeRef branch);
+
+// Frees a node's own memory without touching the references it held: for a node whose
+// children were handed over one by one.
+void freeShell(Node* node);
+
+[[noreturn]] void raiseAuxConstructor();
+
+}  // namespace ropebench

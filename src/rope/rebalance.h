@@ -1,0 +1,21 @@
+// The growing and shrinking rules that restructure the rope on the way back from a leaf.
+// Each looks at most three levels below the node it rebuilds. The rows of every function
+// are tried top to bottom, as in the tables they come from; the two shrinking sets are
+// deliberately not mirror images of each other.
+//
+// Arguments are consumed; the unchanged side is a finished node, the changed side (l′,
+// r′ or c′) may be an unboxed LeafPair or Triple in the growing rules.
+#pragma once
+
+#include "rope/insert_result.h"
+
+namespace ropebench {
+
+InsertResult growUnary(InsertResult child);
+InsertResult growLeft(InsertResult left, NodeRef right);
+InsertResult growRight(NodeRef left, InsertResult right);
+
+NodeRef shrinkLeft(NodeRef left, NodeRef right);
+NodeRef shrinkRight(NodeRef left, NodeRef right);
+
+}  // namespace ropebench

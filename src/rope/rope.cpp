@@ -1,0 +1,43 @@
+#include "rope/rope.h"
+
+#include "rope/checked.h"
+#include "rope/nodes.h"
+#include "rope/rope_internal.h"
+
+namespace ropebench {
+
+namespace {
+
+char emptyText[1] = {0};
+// The one empty leaf every empty rope starts from. Its own reference is never dropped,
+// so it is never freed and, being always shared, never written.
+constinit Leaf emptyLeaf{{Node::kOneRef | std::uint32_t(NodeKind::Leaf)}, 0, emptyText};
+
+std::int32_t documentLength(const Node* node) {
+  switch (node->kind()) {
+    case NodeKind::Leaf:
+      return asLeaf(node)->length;
+    case NodeKind::Unary:
+      return documentLength(asUnary(node)->child);
+    case NodeKind::Branch:
+      return checkedAdd(documentLength(asBranch(node)->left),
+                        documentLength(asBranch(node)->right));
+    default:
+      raiseAuxConstructor();
+  }
+}
+
+}  // namespace
+
+Rope::Rope() : root_(NodeRef::share(&emptyLeaf)) {}
+
+Rope emptyRope() {
+  return Rope();
+}
+
+Rope ropeFromRoot(NodeRef root) {
+  std::int32_t length = documentLength(root.get());
+  return Rope(std::move(root), length);
+}
+
+}  // namespace ropebench

@@ -1,0 +1,188 @@
+#include "shape.h"
+
+#include <stdexcept>
+
+#include "rope/nodes.h"
+#include "rope/rope_internal.h"
+
+namespace ropebench::testing {
+
+namespace {
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  NodeRef node() {
+    char kind = next();
+    expect('(');
+    NodeRef built;
+    if (kind == 'L') {
+      built = leaf();
+    } else if (kind == 'U') {
+      built = makeUnary(node());
+    } else if (kind == 'B') {
+      std::int32_t leftLength = number();
+      expect(',');
+      NodeRef left = node();
+      expect(',');
+      NodeRef right = node();
+      built = makeBranchWithLength(leftLength, std::move(left), std::move(right));
+    } else {
+      throw std::invalid_argument("unknown node kind in " + std::string(text_));
+    }
+    expect(')');
+    return built;
+  }
+
+  void end() {
+    if (at_ != text_.size()) throw std::invalid_argument("trailing text in " + std::string(text_));
+  }
+
+ private:
+  NodeRef leaf() {
+    char fill = char('a' + leafCount_++ % 26);
+    if (at_ + 1 < text_.size() && text_[at_ + 1] == '*') {
+      fill = next();
+      expect('*');
+    }
+    return makeOwnedLeaf(std::string(std::size_t(number()), fill));
+  }
+  std::int32_t number() {
+    std::int32_t value = 0;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
+      value = value * 10 + (text_[at_++] - '0');
+    }
+    return value;
+  }
+  char next() {
+    skipSpace();
+    if (at_ >= text_.size()) throw std::invalid_argument("shape ends early: " + std::string(text_));
+    return text_[at_++];
+  }
+  void expect(char c) {
+    if (next() != c)
+      throw std::invalid_argument(std::string("expected ") + c + " in " + std::string(text_));
+  }
+  void skipSpace() {
+    while (at_ < text_.size() && text_[at_] == ' ')
+      ++at_;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  int leafCount_ = 0;
+};
+
+void print(const Node* node, std::string& out) {
+  switch (node->kind()) {
+    case NodeKind::Leaf:
+      out += "L(" + std::to_string(asLeaf(node)->length) + ")";
+      return;
+    case NodeKind::Unary:
+      out += "U(";
+      print(asUnary(node)->child, out);
+      out += ")";
+      return;
+    case NodeKind::Branch:
+      out += "B(" + std::to_string(asBranch(node)->leftLength) + ",";
+      print(asBranch(node)->left, out);
+      out += ",";
+      print(asBranch(node)->right, out);
+      out += ")";
+      return;
+    case NodeKind::LeafPair:
+      out += "LeafPair";
+      return;
+    case NodeKind::Triple:
+      out += "Triple";
+      return;
+  }
+}
+
+void count(const Node* node, int depth, ShapeCensus& c) {
+  switch (node->kind()) {
+    case NodeKind::Leaf: {
+      int length = asLeaf(node)->length;
+      ++c.leaves;
+      c.emptyLeaves += length == 0;
+      c.longLeaves += length > 1024;
+      c.longestLeaf = std::max(c.longestLeaf, length);
+      c.shallowest = std::min(c.shallowest, depth);
+      c.deepest = std::max(c.deepest, depth);
+      return;
+    }
+    case NodeKind::Unary:
+      ++c.unaries;
+      count(asUnary(node)->child, depth + 1, c);
+      return;
+    case NodeKind::Branch:
+      ++c.branches;
+      count(asBranch(node)->left, depth + 1, c);
+      count(asBranch(node)->right, depth + 1, c);
+      return;
+    default:
+      return;
+  }
+}
+
+// Returns the subtree's length, or -1 after recording a fault.
+long long check(const Node* node, std::string& fault) {
+  switch (node->kind()) {
+    case NodeKind::Leaf:
+      return asLeaf(node)->length;
+    case NodeKind::Unary:
+      return check(asUnary(node)->child, fault);
+    case NodeKind::Branch: {
+      long long left = check(asBranch(node)->left, fault);
+      long long right = check(asBranch(node)->right, fault);
+      if (left < 0 || right < 0) return -1;
+      if (left != asBranch(node)->leftLength) {
+        fault = "leftLength " + std::to_string(asBranch(node)->leftLength) + " over a left of " +
+                std::to_string(left) + " bytes";
+        return -1;
+      }
+      return left + right;
+    }
+    default:
+      fault = "an intermediate node in a finished rope";
+      return -1;
+  }
+}
+
+}  // namespace
+
+Rope parseRope(std::string_view shape) {
+  Parser parser(shape);
+  NodeRef root = parser.node();
+  parser.end();
+  return ropeFromRoot(std::move(root));
+}
+
+std::string printShape(const Node* node) {
+  std::string out;
+  print(node, out);
+  return out;
+}
+
+std::string documentOf(const Rope& rope) {
+  std::string document;
+  for (std::string_view text : flatten(rope))
+    document += text;
+  return document;
+}
+
+ShapeCensus census(const Rope& rope) {
+  ShapeCensus c;
+  count(rope.root(), 0, c);
+  return c;
+}
+
+std::string invariantFault(const Rope& rope) {
+  if (rope.root()->kind() == NodeKind::Unary) return "a Unary at the root";
+  std::string fault;
+  check(rope.root(), fault);
+  return fault;
+}
+
+}  // namespace ropebench::testing

@@ -1,0 +1,37 @@
+// Trees in a compact notation, for reading and writing rope shapes in tests:
+//   L(10)          a leaf of 10 bytes      L(a*10)   a leaf of ten 'a' bytes
+//   U(x)           a Unary over x          B(10,x,y) a Branch with leftLength 10
+// Printed shapes give leaf lengths only: B(10,L(10),U(L(4))).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "rope/rope.h"
+
+namespace ropebench::testing {
+
+// Builds a rope from the notation. Leaves given as L(n) are filled with a letter of
+// their own ('a' for the first, 'b' for the next, ...), so the document shows order.
+Rope parseRope(std::string_view shape);
+
+std::string printShape(const Node* node);
+inline std::string printShape(const Rope& rope) {
+  return printShape(rope.root());
+}
+
+// The document, joined from flatten.
+std::string documentOf(const Rope& rope);
+
+struct ShapeCensus {
+  int leaves = 0, emptyLeaves = 0, longLeaves = 0, longestLeaf = 0;
+  int branches = 0, unaries = 0;
+  int shallowest = 1 << 30, deepest = 0;
+};
+ShapeCensus census(const Rope& rope);
+
+// Checks the invariants of a finished rope: only Leaf, Unary and Branch nodes, every
+// leftLength right, the root not a Unary. Returns a description of the first fault, or "".
+std::string invariantFault(const Rope& rope);
+
+}  // namespace ropebench::testing
