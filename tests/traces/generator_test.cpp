@@ -1,0 +1,209 @@
+// The table generator run on small data files made here: what it rejects, what it
+// says, that it leaves nothing behind, and that what it accepts compiles to the
+// records the files describe.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ropebench {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::uint32_t crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xffffffffu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k)
+      crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void appendLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// A gzip member whose deflate stream is stored blocks only: valid gzip without zlib.
+std::string gzipStored(std::string_view data) {
+  std::string out("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff", 10);
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min<std::size_t>(data.size() - at, 0xffff);
+    out += static_cast<char>(at + n == data.size() ? 1 : 0);  // BFINAL, BTYPE stored
+    appendLittleEndian(out, static_cast<std::uint32_t>(n), 2);
+    appendLittleEndian(out, static_cast<std::uint32_t>(~n & 0xffff), 2);
+    out.append(data.substr(at, n));
+    at += n;
+  } while (at < data.size());
+  appendLittleEndian(out, crc32(data), 4);
+  appendLittleEndian(out, static_cast<std::uint32_t>(data.size()), 4);
+  return out;
+}
+
+std::string history(std::string_view patches) {
+  return R"({"startContent": "", "endContent": "", "txns": [{"time": "t", "patches": [)" +
+         std::string(patches) + "]}]}";
+}
+
+struct CommandResult {
+  int status;
+  std::string output;
+};
+
+std::string quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+CommandResult run(const std::string& command) {
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, "popen failed"};
+  std::string output;
+  std::array<char, 4096> buffer;
+  for (std::size_t n; (n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) {
+    output.append(buffer.data(), n);
+  }
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+class GeneratorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "trace_generator_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    data_ = root_ / "data";
+    out_ = root_ / "out";
+    fs::create_directory(data_);
+    for (const char* name : {"svelte", "rust23", "tesk23", "automerge"}) {
+      write(name, gzipStored(history(R"([0, 0, "ab"], [1, 0, "c"])")));
+    }
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void write(std::string_view trace, const std::string& bytes) {
+    std::ofstream(data_ / (std::string(trace) + ".json.gz"), std::ios::binary) << bytes;
+  }
+  fs::path dataFile(std::string_view trace) const {
+    return data_ / (std::string(trace) + ".json.gz");
+  }
+  CommandResult generate() const {
+    return run(quoted(ROPEBENCH_PYTHON) + " " + quoted(ROPEBENCH_GENERATOR) + " " + quoted(data_) +
+               " " + quoted(out_));
+  }
+  std::vector<std::string> outputs() const {
+    std::vector<std::string> names;
+    if (fs::exists(out_)) {
+      for (const auto& entry : fs::directory_iterator(out_)) {
+        names.push_back(entry.path().filename().string());
+      }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path root_, data_, out_;
+};
+
+struct BadData {
+  std::string_view label;
+  std::string_view trace;
+  std::string bytes;  // the file's content; empty means the file is missing
+  std::string_view problem;
+};
+
+// Each case spoils one file of an otherwise valid set.
+TEST_F(GeneratorTest, RejectsBadDataNamingFileAndProblem) {
+  const BadData cases[] = {
+      {"missing file", "automerge", "", "missing file"},
+      {"plain JSON", "rust23", history(R"([0, 0, "a"])"), "not a gzip file"},
+      {"truncated gzip", "tesk23", gzipStored(history(R"([0, 0, "a"])")).substr(0, 20),
+       "not a valid gzip file"},
+      {"not JSON", "svelte", gzipStored(R"({"txns": [)"), "not JSON"},
+      {"top level", "svelte", gzipStored("[1, 2]"), "expected an object"},
+      {"no txns", "svelte", gzipStored(R"({"startContent": ""})"), "\"txns\" list"},
+      {"patch too short", "rust23", gzipStored(history("[0, 0]")),
+       "expected [pos, numDeleted, inserted]"},
+      {"text not a string", "rust23", gzipStored(history("[0, 0, 7]")),
+       "expected [integer, integer, string]"},
+      {"fractional position", "rust23", gzipStored(history(R"([0.5, 0, "a"])")),
+       "expected [integer, integer, string]"},
+      {"raw non-ASCII byte", "tesk23", gzipStored(history("[0, 0, \"caf\xc3\xa9\"]")),
+       "non-ASCII byte 0xc3"},
+      {"escaped non-ASCII", "tesk23", gzipStored(history(R"([0, 0, "caf\u00e9"])")),
+       "non-ASCII character U+00E9"},
+      {"position too large", "automerge", gzipStored(history(R"([2147483648, 0, "a"])")),
+       "position 2147483648 is outside the signed 32-bit range"},
+      {"position too small", "automerge", gzipStored(history(R"([-2147483649, 0, "a"])")),
+       "position -2147483649 is outside the signed 32-bit range"},
+  };
+  for (const BadData& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.bytes.empty()) {
+      fs::remove(dataFile(c.trace));
+    } else {
+      write(c.trace, c.bytes);
+    }
+    const CommandResult r = generate();
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(dataFile(c.trace).string() + ": "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.problem), std::string::npos) << r.output;
+    EXPECT_EQ(outputs(), std::vector<std::string>{});
+    write(c.trace, gzipStored(history(R"([0, 0, "a"])")));
+  }
+}
+
+// Bytes that need escaping in a C++ literal, the quoting of the three quoted
+// traces, texts shared across traces, empty texts and an empty trace.
+TEST_F(GeneratorTest, GeneratedTablesCompileToTheRecordsOfTheFiles) {
+  write("svelte",
+        gzipStored(history(R"([0, 0, "a\"b\\c\n\td"], [3, 9, ""], [1, 0, "??=\u0000\u007f\r7"])")));
+  write("rust23", gzipStored(history(R"([0, 0, "x\\\"y\nz"], [2, 0, ""], [1, 0, "a"])")));
+  write("tesk23", gzipStored(history(R"([0, 0, "a"], [-3, 0, "a"])")));
+  write("automerge", gzipStored(R"({"txns": [{"patches": []}]})"));
+  const CommandResult generated = generate();
+  ASSERT_EQ(generated.status, 0) << generated.output;
+  EXPECT_EQ(outputs(), (std::vector<std::string>{"automerge.cpp", "rust23.cpp", "svelte.cpp",
+                                                 "tesk23.cpp", "text_block.cpp"}));
+
+  const fs::path program = root_ / "dump";
+  std::string compile = quoted(ROPEBENCH_CXX) + " -std=c++20 -Wall -Wextra -Werror -I" +
+                        quoted(ROPEBENCH_SOURCE_DIR) + " -o " + quoted(program) + " " +
+                        quoted(fs::path(ROPEBENCH_SOURCE_DIR) / "traces/catalogue.cpp") + " " +
+                        quoted(ROPEBENCH_DUMP_SOURCE);
+  for (const std::string& name : outputs())
+    compile += " " + quoted(out_ / name);
+  const CommandResult compiled = run(compile);
+  ASSERT_EQ(compiled.status, 0) << compiled.output;
+
+  const CommandResult dumped = run(quoted(program));
+  ASSERT_EQ(dumped.status, 0) << dumped.output;
+  EXPECT_EQ(dumped.output,
+            "svelte 3\n"
+            "0 61 22 62 5c 63 0a 09 64\n"
+            "3\n"
+            "1 3f 3f 3d 00 7f 0d 37\n"
+            "rust23 3\n"
+            "0 27 78 27 79 6e 7a 27\n"
+            "2 27 27\n"
+            "1 27 61 27\n"
+            "tesk23 2\n"
+            "0 27 61 27\n"
+            "-3 27 61 27\n"
+            "automerge 0\n"
+            "block 27 reference 0\n");
+}
+
+}  // namespace
+}  // namespace ropebench

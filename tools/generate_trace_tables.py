@@ -1,0 +1,277 @@
+#!/usr/bin/env python3
+"""Turns the four recorded editing histories into constant C++ tables.
+
+Usage: generate_trace_tables.py TRACE_DIR OUT_DIR
+
+TRACE_DIR holds svelte.json.gz, rust23.json.gz, tesk23.json.gz and
+automerge.json.gz, each a gzipped JSON object whose "txns" list holds
+transactions with a "patches" list of [pos, numDeleted, "inserted"].
+
+OUT_DIR receives one source per trace with its record table, and text_block.cpp
+with the bytes of every distinct text, stored once for all four traces, and the
+answer to whether the data is the reference data. Records name their text by
+offset and length into that block, so the program needs no load-time relocation
+per record.
+
+Every file is checked in full before anything is written, and every output is
+written under a temporary name and renamed into place, so bad data fails the
+build with a message naming the file and leaves no half-written source behind.
+"""
+
+import gzip
+import hashlib
+import json
+import os
+import re
+import sys
+import tempfile
+import zlib
+
+# (name, whether each text is wrapped in single quotes), in catalogue order.
+TRACES = [
+    ("svelte", False),
+    ("rust23", True),
+    ("tesk23", True),
+    ("automerge", True),
+]
+
+# SHA-256 of the .json.gz files that the catalogue numbers belong to; tests of
+# those numbers skip when the build uses other data.
+REFERENCE_DIGESTS = {
+    "svelte": "0393353a1ff0281f4a2adad080b0843bffa7988f9a4869ed04faf0984f78a234",
+    "rust23": "8c437698b099d9dcb322165026e02761495a80fec04adf783afac61b08be5e85",
+    "tesk23": "3a9967515e1dce748103b623512629f7d25a9a8bd362e465b9520aec750c536f",
+    "automerge": "42c0ff1720c0cad77077e190e36135c9cab9f7bbc266351c0a7fe4981c6a1546",
+}
+
+INT32_MIN = -(2**31)
+INT32_MAX = 2**31 - 1
+UINT32_MAX = 2**32 - 1
+
+BLOCK_CHUNK = 100  # bytes of text per string-literal line
+RECORDS_PER_LINE = 8
+
+
+class DataError(Exception):
+    def __init__(self, path, problem):
+        super().__init__(f"{path}: {problem}")
+
+
+def read_json(path):
+    try:
+        with open(path, "rb") as f:
+            packed = f.read()
+    except FileNotFoundError:
+        raise DataError(path, "missing file (no such file)")
+    except OSError as e:
+        raise DataError(path, f"cannot be read: {e.strerror}")
+    if packed[:2] != b"\x1f\x8b":
+        raise DataError(path, "not a gzip file")
+    try:
+        raw = gzip.decompress(packed)
+    except (OSError, EOFError, zlib.error) as e:
+        raise DataError(path, f"not a valid gzip file: {e}")
+    if not raw.isascii():
+        offset = re.search(rb"[\x80-\xff]", raw).start()
+        raise DataError(
+            path, f"non-ASCII byte 0x{raw[offset]:02x} at offset {offset} of the JSON text"
+        )
+    try:
+        return raw, packed, json.loads(raw)
+    except ValueError as e:
+        raise DataError(path, f"not JSON: {e}")
+
+
+def is_int(value):
+    return isinstance(value, int) and not isinstance(value, bool)
+
+
+def quote(inserted):
+    content = inserted.replace("\\", "").replace("\n", "n").replace('"', "'")
+    return "'" + content + "'"
+
+
+def load_trace(path, quoted):
+    """Returns the records of one trace as (position, text) pairs, text as bytes."""
+    _, packed, doc = read_json(path)
+
+    def shape(where, problem):
+        return DataError(path, f"not an editing history: {where}: {problem}")
+
+    if not isinstance(doc, dict):
+        raise shape("top level", "expected an object")
+    txns = doc.get("txns")
+    if not isinstance(txns, list):
+        raise shape("top level", 'expected a "txns" list')
+    records = []
+    for t, txn in enumerate(txns):
+        if not isinstance(txn, dict) or not isinstance(txn.get("patches"), list):
+            raise shape(f"txns[{t}]", 'expected an object with a "patches" list')
+        for p, patch in enumerate(txn["patches"]):
+            where = f"txns[{t}].patches[{p}]"
+            if not isinstance(patch, list) or len(patch) != 3:
+                raise shape(where, "expected [pos, numDeleted, inserted]")
+            pos, deleted, inserted = patch
+            if not is_int(pos) or not is_int(deleted) or not isinstance(inserted, str):
+                raise shape(where, "expected [integer, integer, string]")
+            if not INT32_MIN <= pos <= INT32_MAX:
+                raise DataError(
+                    path, f"{where}: position {pos} is outside the signed 32-bit range"
+                )
+            if not inserted.isascii():
+                bad = next(c for c in inserted if ord(c) > 0x7F)
+                raise DataError(
+                    path, f"{where}: non-ASCII character U+{ord(bad):04X} in the inserted text"
+                )
+            text = (quote(inserted) if quoted else inserted).encode("ascii")
+            if len(text) > INT32_MAX:
+                raise DataError(
+                    path, f"{where}: text of {len(text)} bytes exceeds the signed 32-bit range"
+                )
+            records.append((pos, text))
+    digest = hashlib.sha256(packed).hexdigest()
+    return records, digest
+
+
+def c_escape_table():
+    table = []
+    for b in range(128):
+        c = chr(b)
+        if c == '"' or c == "\\":
+            table.append("\\" + c)
+        elif c == "?":  # never let two question marks read as a trigraph
+            table.append("\\?")
+        elif c == "\n":
+            table.append("\\n")
+        elif c == "\t":
+            table.append("\\t")
+        elif 0x20 <= b <= 0x7E:
+            table.append(c)
+        else:  # three octal digits always end the escape, whatever follows
+            table.append(f"\\{b:03o}")
+    return table
+
+
+ESCAPES = c_escape_table()
+
+
+def string_literal_lines(data):
+    if not data:
+        return ['""']
+    lines = []
+    for start in range(0, len(data), BLOCK_CHUNK):
+        chunk = data[start : start + BLOCK_CHUNK]
+        lines.append('"' + "".join(ESCAPES[b] for b in chunk) + '"')
+    return lines
+
+
+HEADER = "// Generated by tools/generate_trace_tables.py from {source}. Do not edit.\n"
+
+
+def render_block(block, reference, trace_dir):
+    out = [HEADER.format(source=trace_dir)]
+    out.append('#include "traces/reference_data.h"\n')
+    out.append('#include "traces/text_block.h"\n\n')
+    out.append("namespace ropebench::traces {\n\n")
+    out.append("const char textBlock[] =\n")
+    out.append("\n".join(string_literal_lines(block)))
+    out.append(";\n")
+    out.append(f"const std::size_t textBlockSize = {len(block)};\n\n")
+    out.append("bool isReferenceData(const Trace& trace) {\n")
+    for name, _ in TRACES:
+        out.append(f"  if (&trace == &{name}) return {'true' if reference[name] else 'false'};\n")
+    out.append("  return false;\n}\n\n")
+    out.append("bool isReferenceData() {\n")
+    out.append(f"  return {'true' if all(reference.values()) else 'false'};\n}}\n\n")
+    out.append("}  // namespace ropebench::traces\n")
+    return "".join(out)
+
+
+def render_trace(name, source, packed_records):
+    out = [HEADER.format(source=source)]
+    out.append('#include "traces/text_block.h"\n')
+    out.append('#include "traces/trace.h"\n\n')
+    out.append("namespace ropebench::traces {\n\n")
+    if packed_records:
+        out.append("namespace {\n\nconstexpr PackedRecord records[] = {\n")
+        for start in range(0, len(packed_records), RECORDS_PER_LINE):
+            line = packed_records[start : start + RECORDS_PER_LINE]
+            out.append("".join(f"{{{p},{o},{n}}}," for p, o, n in line))
+            out.append("\n")
+        out.append("};\n\n}  // namespace\n\n")
+        table = "records"
+    else:
+        table = "nullptr"
+    out.append(
+        f'constinit const Trace {name}{{"{name}", "{name}_gap.txt", {table}, '
+        f"{len(packed_records)}, textBlock}};\n\n"
+    )
+    out.append("}  // namespace ropebench::traces\n")
+    return "".join(out)
+
+
+def write_all(out_dir, files):
+    """Writes every file under a temporary name first, then renames them all."""
+    os.makedirs(out_dir, exist_ok=True)
+    umask = os.umask(0)
+    os.umask(umask)
+    written = []
+    try:
+        for name, content in files:
+            fd, tmp = tempfile.mkstemp(prefix=f".{name}.", suffix=".tmp", dir=out_dir)
+            written.append((tmp, os.path.join(out_dir, name)))
+            with os.fdopen(fd, "w", encoding="ascii") as f:
+                f.write(content)
+            os.chmod(tmp, 0o666 & ~umask)  # mkstemp makes it private
+        for tmp, final in written:
+            os.replace(tmp, final)
+    except BaseException:
+        for tmp, _ in written:
+            try:
+                os.unlink(tmp)
+            except FileNotFoundError:
+                pass
+        raise
+
+
+def generate(trace_dir, out_dir):
+    offsets = {b"": 0}  # the empty text takes no bytes
+    block = bytearray()
+    tables = []
+    reference = {}
+    for name, quoted in TRACES:
+        path = os.path.join(trace_dir, f"{name}.json.gz")
+        records, digest = load_trace(path, quoted)
+        reference[name] = digest == REFERENCE_DIGESTS[name]
+        packed = []
+        for pos, text in records:
+            offset = offsets.get(text)
+            if offset is None:
+                offset = offsets[text] = len(block)
+                block += text
+                if len(block) > UINT32_MAX:
+                    raise DataError(trace_dir, "the distinct texts exceed 4 GiB in all")
+            packed.append((pos, offset, len(text)))
+        tables.append((name, path, packed))
+    files = [(f"{name}.cpp", render_trace(name, path, packed)) for name, path, packed in tables]
+    files.append(("text_block.cpp", render_block(bytes(block), reference, trace_dir)))
+    write_all(out_dir, files)
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(f"usage: {argv[0]} TRACE_DIR OUT_DIR", file=sys.stderr)
+        return 2
+    try:
+        generate(argv[1], argv[2])
+    except DataError as e:
+        print(f"generate_trace_tables: error: {e}", file=sys.stderr)
+        return 1
+    except OSError as e:
+        print(f"generate_trace_tables: error: writing {argv[2]}: {e}", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
