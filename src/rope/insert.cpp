@@ -22,6 +22,7 @@
 #include "rope/path_stack.h"
 #include "rope/rebalance.h"
 #include "rope/rope.h"
+#include "rope/rule_counts.h"
 
 namespace ropebench {
 
@@ -41,33 +42,49 @@ InsertResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p) {
   const std::int32_t m = std::int32_t(s.size());
   const bool fits = checkedAdd(n, m) <= MaxLeafLength;
   if (p <= 0) {
-    if (fits) return sameShape(rewriteLeaf(std::move(leaf), 0, s, true, Bytes::Borrowable));  // 1
-    return InsertResult::leafPair(makeBorrowedLeaf(s), std::move(leaf));                      // 2
+    if (fits) {
+      countRule(Rule::Row1);
+      return sameShape(rewriteLeaf(std::move(leaf), 0, s, true, Bytes::Borrowable));
+    }
+    countRule(Rule::Row2);
+    return InsertResult::leafPair(makeBorrowedLeaf(s), std::move(leaf));
   }
   if (p >= n) {
-    if (fits) return sameShape(rewriteLeaf(std::move(leaf), n, s, true, Bytes::Borrowable));  // 3
-    return InsertResult::leafPair(std::move(leaf), makeBorrowedLeaf(s));                      // 4
+    if (fits) {
+      countRule(Rule::Row3);
+      return sameShape(rewriteLeaf(std::move(leaf), n, s, true, Bytes::Borrowable));
+    }
+    countRule(Rule::Row4);
+    return InsertResult::leafPair(std::move(leaf), makeBorrowedLeaf(s));
   }
-  if (fits) return sameShape(rewriteLeaf(std::move(leaf), p, s, true, Bytes::Borrowable));  // 5
-  if (checkedAdd(p, m) <= MaxLeafLength) {                                                  // 6
+  if (fits) {
+    countRule(Rule::Row5);
+    return sameShape(rewriteLeaf(std::move(leaf), p, s, true, Bytes::Borrowable));
+  }
+  if (checkedAdd(p, m) <= MaxLeafLength) {
+    countRule(Rule::Row6);
     NodeRef b = pieceOf(t, p, n);
     return InsertResult::leafPair(rewriteLeaf(std::move(leaf), p, s, false, Bytes::Borrowable),
                                   std::move(b));
   }
-  if (checkedAdd(n - p, m) <= MaxLeafLength) {  // 7
+  if (checkedAdd(n - p, m) <= MaxLeafLength) {
+    countRule(Rule::Row7);
     NodeRef sb = makeOwnedLeaf(s, t->text().substr(std::size_t(p)));
     return InsertResult::leafPair(rewriteLeaf(std::move(leaf), p, {}, false, Bytes::Copied),
                                   std::move(sb));
   }
-  NodeRef b = pieceOf(t, p, n);  // 8
+  countRule(Rule::Row8);
+  NodeRef b = pieceOf(t, p, n);
   NodeRef a = rewriteLeaf(std::move(leaf), p, {}, false, Bytes::Copied);
   return InsertResult::triple(std::move(a), makeBorrowedLeaf(s), std::move(b));
 }
 
 // The sibling-merge test: two leaves side by side that fit into one.
 bool mergeable(const Node* first, const Node* second) {
-  return first->kind() == NodeKind::Leaf && second->kind() == NodeKind::Leaf &&
-         checkedAdd(asLeaf(first)->length, asLeaf(second)->length) <= MaxLeafLength;
+  bool merges = first->kind() == NodeKind::Leaf && second->kind() == NodeKind::Leaf &&
+                checkedAdd(asLeaf(first)->length, asLeaf(second)->length) <= MaxLeafLength;
+  if (merges) countRule(Rule::SiblingMerge);
+  return merges;
 }
 
 // Each join rebuilds one level from the result of the level below. `unique`: nobody else
@@ -220,6 +237,7 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   Leaf* leaf = asLeaf(node);
   const std::int32_t n = leaf->length;
   if (unique && checkedAdd(n, m) <= MaxLeafLength && !mergesWithSibling(path, n + m)) {
+    countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
     rewriteInPlace(leaf, p <= 0 ? 0 : (p >= n ? n : p), text, true, Bytes::Borrowable);
     rope.length_ = newLength;
     return rope;

@@ -35,7 +35,7 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
     return;
   }
   if (total <= textCapacity(store)) {
-    std::memmove(leaf->bytes + p + m, leaf->bytes + p, std::size_t(tail));
+    if (tail > 0) std::memmove(leaf->bytes + p + m, leaf->bytes + p, std::size_t(tail));
     std::memcpy(leaf->bytes + p, s.data(), s.size());
     leaf->length = total;
     return;

@@ -44,9 +44,12 @@ NodeRef makeOwnedLeaf(std::string_view a, std::string_view b, std::string_view c
   if (length == 0) return makeBorrowedLeaf({});  // nothing to own
   TextStore store;
   char* bytes = allocateText(length, store);
-  std::memcpy(bytes, a.data(), a.size());
-  std::memcpy(bytes + a.size(), b.data(), b.size());
-  std::memcpy(bytes + a.size() + b.size(), c.data(), c.size());
+  char* end = bytes;
+  for (std::string_view part : {a, b, c}) {
+    if (part.empty()) continue;  // an empty view may hold no pointer at all
+    std::memcpy(end, part.data(), part.size());
+    end += part.size();
+  }
   auto* leaf = static_cast<Leaf*>(smallNodePool().allocate());
   leaf->header = header(NodeKind::Leaf, store);
   leaf->length = length;

@@ -1,6 +1,7 @@
 #include "rope/rebalance.h"
 
 #include "rope/nodes.h"
+#include "rope/rule_counts.h"
 
 namespace ropebench {
 
@@ -32,10 +33,13 @@ InsertResult growUnary(InsertResult c) {
   auto& [t1, t2, t3] = c.parts;
   switch (c.kind) {
     case NodeKind::LeafPair:  // U1
+      countRule(Rule::U1);
       return grown(makeBranch(std::move(t1), std::move(t2)));
     case NodeKind::Triple:  // U2
+      countRule(Rule::U2);
       return grown(makeBranch(makeBranch(std::move(t1), std::move(t2)), makeUnary(std::move(t3))));
     default:  // U3
+      countRule(Rule::U3);
       return grown(makeUnary(std::move(t1)));
   }
 }
@@ -43,17 +47,21 @@ InsertResult growUnary(InsertResult c) {
 InsertResult growLeft(InsertResult l, NodeRef r) {
   auto& [t1, t2, t3] = l.parts;
   if (l.kind == NodeKind::LeafPair) {  // GL1
+    countRule(Rule::GL1);
     return InsertResult::triple(std::move(t1), std::move(t2), std::move(r));
   }
   if (l.kind == NodeKind::Triple && is(r.get(), NodeKind::Unary)) {  // GL2
+    countRule(Rule::GL2);
     NodeRef t4 = takeChild(std::move(r));
     return grown(makeBranch(makeBranch(std::move(t1), std::move(t2)),
                             makeBranch(std::move(t3), std::move(t4))));
   }
   if (l.kind == NodeKind::Triple) {  // GL3
+    countRule(Rule::GL3);
     return InsertResult::triple(makeBranch(std::move(t1), std::move(t2)), makeUnary(std::move(t3)),
                                 std::move(r));
   }
+  countRule(Rule::GL4);
   return grown(makeBranch(std::move(t1), std::move(r)));  // GL4
 }
 
@@ -61,17 +69,21 @@ InsertResult growRight(NodeRef l, InsertResult r) {
   // The parts of r′ are named t2, t3, t4 after the table; a LeafPair uses the first two.
   auto& [t2, t3, t4] = r.parts;
   if (r.kind == NodeKind::LeafPair) {  // GR1
+    countRule(Rule::GR1);
     return InsertResult::triple(std::move(l), std::move(t2), std::move(t3));
   }
   if (is(l.get(), NodeKind::Unary) && r.kind == NodeKind::Triple) {  // GR2
+    countRule(Rule::GR2);
     NodeRef t1 = takeChild(std::move(l));
     return grown(makeBranch(makeBranch(std::move(t1), std::move(t2)),
                             makeBranch(std::move(t3), std::move(t4))));
   }
   if (r.kind == NodeKind::Triple) {  // GR3
+    countRule(Rule::GR3);
     return InsertResult::triple(std::move(l), makeUnary(std::move(t2)),
                                 makeBranch(std::move(t3), std::move(t4)));
   }
+  countRule(Rule::GR4);
   return grown(makeBranch(std::move(l), std::move(t2)));  // GR4
 }
 
@@ -79,12 +91,14 @@ NodeRef shrinkLeft(NodeRef l, NodeRef r) {
   const Node* lp = l.get();
   const Node* rp = r.get();
   if (is(lp, NodeKind::Unary) && is(rp, NodeKind::Unary)) {  // SL1
+    countRule(Rule::SL1);
     NodeRef x = takeChild(std::move(l));
     NodeRef y = takeChild(std::move(r));
     return makeUnary(makeBranch(std::move(x), std::move(y)));
   }
   if (isUnaryOverUnary(lp) && is(rp, NodeKind::Branch) && is(leftOf(rp), NodeKind::Unary) &&
       is(rightOf(rp), NodeKind::Branch)) {  // SL2
+    countRule(Rule::SL2);
     NodeRef t1 = takeChild(takeChild(std::move(l)));
     auto [u2, t3] = takeChildren(std::move(r));
     NodeRef t2 = takeChild(std::move(u2));
@@ -92,6 +106,7 @@ NodeRef shrinkLeft(NodeRef l, NodeRef r) {
   }
   if (isUnaryOverUnary(lp) && is(rp, NodeKind::Branch) && is(leftOf(rp), NodeKind::Branch) &&
       is(rightOf(rp), NodeKind::Unary)) {  // SL3
+    countRule(Rule::SL3);
     NodeRef t1 = takeChild(takeChild(std::move(l)));
     auto [b23, u4] = takeChildren(std::move(r));
     auto [t2, t3] = takeChildren(std::move(b23));
@@ -101,10 +116,12 @@ NodeRef shrinkLeft(NodeRef l, NodeRef r) {
   }
   if (isUnaryOverUnary(lp) && is(rp, NodeKind::Branch) && is(leftOf(rp), NodeKind::Branch) &&
       is(rightOf(rp), NodeKind::Branch)) {  // SL4: the inner Unary x moves whole
+    countRule(Rule::SL4);
     NodeRef x = takeChild(std::move(l));
     auto [y, z] = takeChildren(std::move(r));
     return makeBranch(makeBranch(std::move(x), std::move(y)), makeUnary(std::move(z)));
   }
+  countRule(Rule::SL5);
   return makeBranch(std::move(l), std::move(r));  // SL5
 }
 
@@ -114,6 +131,7 @@ NodeRef shrinkRight(NodeRef l, NodeRef r) {
   // No counterpart of SL1 here: a Unary beside a Unary falls through to SR4.
   if (is(lp, NodeKind::Branch) && is(leftOf(lp), NodeKind::Unary) &&
       is(rightOf(lp), NodeKind::Branch) && isUnaryOverUnary(rp)) {  // SR1
+    countRule(Rule::SR1);
     auto [u1, b23] = takeChildren(std::move(l));
     NodeRef t1 = takeChild(std::move(u1));
     auto [t2, t3] = takeChildren(std::move(b23));
@@ -123,6 +141,7 @@ NodeRef shrinkRight(NodeRef l, NodeRef r) {
   }
   if (is(lp, NodeKind::Branch) && is(leftOf(lp), NodeKind::Branch) &&
       is(rightOf(lp), NodeKind::Unary) && isUnaryOverUnary(rp)) {  // SR2
+    countRule(Rule::SR2);
     auto [x, u2] = takeChildren(std::move(l));
     NodeRef t2 = takeChild(std::move(u2));
     NodeRef t4 = takeChild(takeChild(std::move(r)));
@@ -130,10 +149,12 @@ NodeRef shrinkRight(NodeRef l, NodeRef r) {
   }
   if (is(lp, NodeKind::Branch) && is(leftOf(lp), NodeKind::Branch) &&
       is(rightOf(lp), NodeKind::Branch) && isUnaryOverUnary(rp)) {  // SR3: z moves whole
+    countRule(Rule::SR3);
     auto [x, y] = takeChildren(std::move(l));
     NodeRef z = takeChild(std::move(r));
     return makeBranch(makeUnary(std::move(x)), makeBranch(std::move(y), std::move(z)));
   }
+  countRule(Rule::SR4);
   return makeBranch(std::move(l), std::move(r));  // SR4
 }
 

@@ -1,0 +1,57 @@
+// Which balancing rules fired, counted only in builds made to find out
+// (ROPEBENCH_RULE_COUNTS): the randomized tests and the fuzzer report them, so one can see
+// which rare rows a run reached. Elsewhere countRule compiles to nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace ropebench {
+
+enum class Rule : std::uint8_t {
+  Row1,
+  Row2,
+  Row3,
+  Row4,
+  Row5,
+  Row6,
+  Row7,
+  Row8,
+  SiblingMerge,
+  U1,
+  U2,
+  U3,
+  GL1,
+  GL2,
+  GL3,
+  GL4,
+  GR1,
+  GR2,
+  GR3,
+  GR4,
+  SL1,
+  SL2,
+  SL3,
+  SL4,
+  SL5,
+  SR1,
+  SR2,
+  SR3,
+  SR4,
+  Count,
+};
+
+#if ROPEBENCH_RULE_COUNTS
+std::array<std::uint64_t, std::size_t(Rule::Count)>& ruleCounts();
+inline void countRule(Rule rule) {
+  ++ruleCounts()[std::size_t(rule)];
+}
+#else
+inline void countRule(Rule) {}
+#endif
+
+// "Row1=12 Row2=0 ..." when counting is compiled in, else "".
+std::string describeRuleCounts();
+
+}  // namespace ropebench

@@ -1,0 +1,152 @@
+// Random inserts checked against a plain string: the document after every step, every
+// leftLength, no intermediate node or root Unary left behind, and earlier versions kept
+// alive on the side never changing. Seeded; a failing seed and step are printed.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "rope/memory.h"
+#include "rope/rope.h"
+#include "rope/rule_counts.h"
+#include "shape.h"
+
+namespace ropebench {
+namespace {
+
+using testing::documentOf;
+using testing::invariantFault;
+
+struct Profile {
+  const char* name;
+  int seeds;
+  int steps;
+  int compareEvery;  // full document comparisons are the costly part
+  // Weights of the text length classes: empty, 1, 2..10, 11..300, 1000..1030, 1025..3000.
+  std::vector<int> lengthWeights;
+};
+
+const Profile kProfiles[] = {
+    {"mostly small", 24, 400, 1, {4, 50, 20, 14, 8, 4}},
+    {"leaf-sized texts", 6, 1500, 25, {2, 20, 10, 40, 18, 10}},
+};
+
+class Model {
+ public:
+  explicit Model(unsigned seed) : random_(seed) {}
+
+  std::int32_t position(std::int32_t length) {
+    switch (pick({5, 10, 10, 5, 70})) {
+      case 0:
+        return -std::int32_t(random_() % 100 + 1);
+      case 1:
+        return 0;
+      case 2:
+        return length;
+      case 3:
+        return length + std::int32_t(random_() % 100 + 1);
+      default:
+        return length == 0 ? 0 : std::int32_t(random_() % std::uint32_t(length));
+    }
+  }
+
+  const std::string& text(const std::vector<int>& weights) {
+    static const int bounds[][2] = {{0, 0}, {1, 1}, {2, 10}, {11, 300}, {1000, 1030}, {1025, 3000}};
+    const int* range = bounds[pick(weights)];
+    std::size_t length = std::size_t(range[0] + int(random_() % unsigned(range[1] - range[0] + 1)));
+    std::string t(length, ' ');
+    for (char& c : t)
+      c = char('a' + random_() % 26);
+    texts_.push_back(std::move(t));  // texts must outlive the ropes that borrow them
+    return texts_.back();
+  }
+
+  bool chance(int percent) { return int(random_() % 100) < percent; }
+
+ private:
+  int pick(const std::vector<int>& weights) {
+    int total = 0;
+    for (int w : weights)
+      total += w;
+    int r = int(random_() % unsigned(total));
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+      if ((r -= weights[i]) < 0) return int(i);
+    }
+    return int(weights.size()) - 1;
+  }
+
+  std::mt19937 random_;
+  std::deque<std::string> texts_;
+};
+
+std::string modelInsert(const std::string& document, std::int32_t position, std::string_view text) {
+  std::size_t at = position < 0 ? 0 : std::min<std::size_t>(std::size_t(position), document.size());
+  std::string next = document;
+  next.insert(at, text);
+  return next;
+}
+
+struct Snapshot {
+  Rope rope;
+  std::string document;
+};
+
+void runSeed(const Profile& profile, unsigned seed) {
+  Model model(seed);
+  Rope rope = emptyRope();
+  std::string document;
+  std::vector<Snapshot> snapshots;
+  for (int step = 0; step < profile.steps; ++step) {
+    SCOPED_TRACE(::testing::Message() << profile.name << " seed " << seed << " step " << step);
+    const std::string& text = model.text(profile.lengthWeights);
+    std::int32_t position = model.position(std::int32_t(document.size()));
+    std::string next = modelInsert(document, position, text);
+
+    if (model.chance(20)) {
+      // Keep the old version: it must come out of the insert untouched.
+      Rope kept = rope;
+      rope = insert(kept, position, text);
+      ASSERT_EQ(documentOf(kept), document);
+    } else {
+      rope = insert(std::move(rope), position, text);
+    }
+    document = std::move(next);
+
+    ASSERT_EQ(invariantFault(rope), "");
+    if (step % profile.compareEvery == 0) {
+      ASSERT_EQ(documentOf(rope), document);
+    }
+    if (step % 50 == 0) snapshots.push_back({rope, document});
+  }
+  ASSERT_EQ(documentOf(rope), document);
+  for (const Snapshot& s : snapshots) {
+    ASSERT_EQ(invariantFault(s.rope), "") << "a kept version was changed (seed " << seed << ")";
+    ASSERT_EQ(documentOf(s.rope), s.document) << "a kept version was changed (seed " << seed << ")";
+  }
+}
+
+class RandomInserts : public ::testing::TestWithParam<Profile> {};
+
+TEST_P(RandomInserts, MatchTheStringModelAndKeepOldVersions) {
+  const std::size_t nodes = liveNodes(), buffers = liveTextBuffers(), heap = liveHeapTexts();
+  for (int seed = 1; seed <= GetParam().seeds; ++seed) {
+    runSeed(GetParam(), unsigned(seed));
+    if (HasFatalFailure()) return;
+  }
+  // Every rope of the run is gone: so is every node and text it owned.
+  EXPECT_EQ(liveNodes(), nodes);
+  EXPECT_EQ(liveTextBuffers(), buffers);
+  EXPECT_EQ(liveHeapTexts(), heap);
+  std::string counts = describeRuleCounts();
+  if (!counts.empty()) std::printf("rules reached so far: %s\n", counts.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, RandomInserts, ::testing::ValuesIn(kProfiles),
+                         [](const ::testing::TestParamInfo<Profile>& info) {
+                           return info.index == 0 ? "MostlySmall" : "LeafSized";
+                         });
+
+}  // namespace
+}  // namespace ropebench
