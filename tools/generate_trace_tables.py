@@ -62,7 +62,7 @@ def read_json(path):
         with open(path, "rb") as f:
             packed = f.read()
     except FileNotFoundError:
-        raise DataError(path, "missing file (no such file)")
+        raise DataError(path, "missing file")
     except OSError as e:
         raise DataError(path, f"cannot be read: {e.strerror}")
     if packed[:2] != b"\x1f\x8b":

@@ -7,10 +7,10 @@
 
 namespace ropebench::traces {
 
-// True when this trace's table comes from the reference file.
+// True when this trace, one of the four constants, was built from its reference file.
 bool isReferenceData(const Trace& trace);
 
-// True when all four tables do.
+// True when all four were.
 bool isReferenceData();
 
 }  // namespace ropebench::traces
