@@ -37,6 +37,10 @@ Rope emptyRope() {
 
 Rope ropeFromRoot(NodeRef root) {
   std::int32_t length = documentLength(root.get());
+  return ropeFromRoot(std::move(root), length);
+}
+
+Rope ropeFromRoot(NodeRef root, std::int32_t length) {
   return Rope(std::move(root), length);
 }
 

@@ -30,7 +30,7 @@ class Rope {
   std::int32_t length_ = 0;  // document length, so an insert that would pass 2^31-1 fails first
 
   friend Rope insert(Rope rope, std::int32_t position, std::string_view text);
-  friend Rope ropeFromRoot(NodeRef root);
+  friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
 };
 
 Rope emptyRope();

@@ -1,0 +1,155 @@
+// Length along the right spine, flattening, borrowed texts, and the two failures the
+// rope raises: Overflow and AuxConstructor.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "io/failure.h"
+#include "rope/checked.h"
+#include "rope/nodes.h"
+#include "rope/rope.h"
+#include "rope/rope_internal.h"
+#include "shape.h"
+
+namespace ropebench {
+namespace {
+
+using testing::parseRope;
+using testing::printShape;
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+
+FailureKind kindRaisedBy(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FailureError& e) {
+    return e.failure().kind;
+  }
+  ADD_FAILURE() << "nothing was raised";
+  return FailureKind::Fail;
+}
+
+std::vector<std::string> texts(const Rope& rope) {
+  std::vector<std::string> out;
+  for (std::string_view t : flatten(rope))
+    out.emplace_back(t);
+  return out;
+}
+
+TEST(RopeLength, FollowsTheRightSpineOnly) {
+  // The left leaf claims 10 bytes but holds 3: only leftLength is read on the way.
+  NodeRef inner = makeBranchWithLength(4, makeOwnedLeaf("abcd"), makeOwnedLeaf("efghij"));
+  NodeRef root = makeBranchWithLength(10, makeOwnedLeaf("xyz"), makeUnary(std::move(inner)));
+  EXPECT_EQ(ropeLength(root.get()), 20);
+  EXPECT_EQ(ropeLength(emptyRope().root()), 0);
+}
+
+TEST(Flatten, GivesEveryLeafInDocumentOrder) {
+  EXPECT_EQ(texts(emptyRope()), std::vector<std::string>{""});
+  EXPECT_EQ(texts(parseRope("B(10,L(a*10),U(B(10,L(c*10),L(d*10))))")),
+            (std::vector<std::string>{"aaaaaaaaaa", "cccccccccc", "dddddddddd"}));
+  const std::string longText(1025, 'q');
+  Rope withEmptyLastLeaf = insert(emptyRope(), 0, longText);
+  EXPECT_EQ(texts(withEmptyLastLeaf), (std::vector<std::string>{longText, ""}));
+}
+
+TEST(BorrowedTexts, InsertedTextsAreReferencedNotCopied) {
+  const std::string small = "abc", pair(100, 'S'), single = "S", longText(1025, 'L');
+  auto leafBytes = [](const Rope& rope, std::size_t index) {
+    auto all = flatten(rope);
+    return std::next(all.begin(), std::ptrdiff_t(index))->data();
+  };
+  // Joined with the empty leaf: the text itself.
+  EXPECT_EQ(leafBytes(insert(emptyRope(), 0, small), 0), small.data());
+  // Row 2 in front of the empty leaf.
+  EXPECT_EQ(leafBytes(insert(emptyRope(), 0, longText), 0), longText.data());
+  // Row 4 behind a long leaf; the old leaf's text is shared, not copied.
+  Rope thousand = parseRope("L(1000)");
+  Rope appended = insert(thousand, 1000, pair);
+  EXPECT_EQ(leafBytes(appended, 1), pair.data());
+  EXPECT_EQ(leafBytes(appended, 0), leafBytes(thousand, 0));
+  // Row 8: the inserted byte stands alone between two new pieces.
+  Rope split = insert(parseRope("L(3000)"), 1500, single);
+  EXPECT_EQ(printShape(split), "B(1501,B(1500,L(1500),L(1)),U(L(1500)))");
+  EXPECT_EQ(leafBytes(split, 1), single.data());
+}
+
+// A reserved, never touched range: views of it stand for texts near 2^31 bytes without
+// the memory behind them. Nothing below may read through them.
+class HugeTexts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = mmap(nullptr, kBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(base_, MAP_FAILED);
+  }
+  void TearDown() override { munmap(base_, kBytes); }
+  std::string_view view(std::size_t length) const {
+    return {static_cast<const char*>(base_), length};
+  }
+  static constexpr std::size_t kBytes = std::size_t(1) << 31;
+  void* base_ = nullptr;
+};
+
+TEST_F(HugeTexts, ALongerDocumentIsAnOverflowAndTheRopeIsKept) {
+  Rope huge = insert(emptyRope(), 0, view(std::size_t(kMax) - 5));
+  EXPECT_EQ(printShape(huge), "B(2147483642,L(2147483642),L(0))");
+  const std::string ten = "0123456789";
+  for (std::int32_t position : {0, 100, kMax - 5, kMax}) {
+    SCOPED_TRACE(position);
+    EXPECT_EQ(kindRaisedBy([&] { insert(huge, position, ten); }), FailureKind::Overflow);
+  }
+  EXPECT_EQ(printShape(huge), "B(2147483642,L(2147483642),L(0))");
+  // Up to the limit itself is fine.
+  Rope full = insert(huge, kMax, "12345");
+  EXPECT_EQ(printShape(full), "B(2147483642,L(2147483642),L(5))");
+}
+
+TEST_F(HugeTexts, ATextPastTheSignedRangeIsRefused) {
+  try {
+    insert(emptyRope(), 0, view(std::size_t(kMax) + 1));
+    ADD_FAILURE() << "nothing was raised";
+  } catch (const FailureError& e) {
+    EXPECT_EQ(e.failure().kind, FailureKind::Fail);
+    EXPECT_EQ(e.failure().text, "Sequence.length");
+  }
+}
+
+TEST_F(HugeTexts, SumsAlongTheSpineAreChecked) {
+  NodeRef root =
+      makeBranchWithLength(kMax, makeBorrowedLeaf(view(std::size_t(kMax))), makeOwnedLeaf("x"));
+  EXPECT_EQ(kindRaisedBy([&] { ropeLength(root.get()); }), FailureKind::Overflow);
+}
+
+TEST(CheckedArithmetic, OutOfRangeIsAnOverflow) {
+  EXPECT_EQ(checkedAdd(kMax - 1, 1), kMax);
+  EXPECT_EQ(kindRaisedBy([] { checkedAdd(kMax, 1); }), FailureKind::Overflow);
+  EXPECT_EQ(kindRaisedBy([] { checkedAdd(std::numeric_limits<std::int32_t>::min(), -1); }),
+            FailureKind::Overflow);
+  EXPECT_EQ(kindRaisedBy([] { checkedSub(std::numeric_limits<std::int32_t>::min(), 1); }),
+            FailureKind::Overflow);
+}
+
+// A node of an intermediate kind where a finished rope is expected. It lives here, holds
+// a reference of its own and so is never freed by the ropes that point at it.
+TEST(AuxConstructor, IntermediateNodesAreRejectedEverywhere) {
+  static Branch triple{{Node::kOneRef | std::uint32_t(NodeKind::Triple)}, 0, nullptr, nullptr};
+  static Branch pair{{Node::kOneRef | std::uint32_t(NodeKind::LeafPair)}, 0, nullptr, nullptr};
+  for (Branch* bogus : {&triple, &pair}) {
+    NodeRef root = makeBranchWithLength(3, makeOwnedLeaf("abc"), NodeRef::share(bogus));
+    EXPECT_EQ(kindRaisedBy([&] { ropeLength(root.get()); }), FailureKind::AuxConstructor);
+    EXPECT_EQ(kindRaisedBy([&] { ropeFromRoot(root); }), FailureKind::AuxConstructor);
+  }
+  NodeRef root = makeBranchWithLength(3, makeOwnedLeaf("abc"), NodeRef::share(&triple));
+  Rope corrupt = ropeFromRoot(std::move(root), 4);
+  EXPECT_EQ(kindRaisedBy([&] { flatten(corrupt); }), FailureKind::AuxConstructor);
+  EXPECT_EQ(kindRaisedBy([&] { insert(corrupt, 3, "x"); }), FailureKind::AuxConstructor);
+  EXPECT_EQ(kindRaisedBy([&] { insert(std::move(corrupt), 3, "x"); }), FailureKind::AuxConstructor);
+  EXPECT_EQ(triple.refs(), 1u);
+}
+
+}  // namespace
+}  // namespace ropebench
