@@ -1,0 +1,27 @@
+#include "benchmark_harness.h"
+#include "benchmark_registry.h"
+#include "gap_buffer.h"
+
+namespace ropebench::bench {
+
+namespace {
+
+struct GapBufferReplay {
+  using Document = GapBuffer;
+  static GapBuffer replay(const Trace& trace) {
+    GapBuffer buffer;
+    forEachInsert(trace, [&](std::int32_t position, std::string_view text) {
+      buffer.insert(static_cast<std::size_t>(position), text);
+    });
+    return buffer;
+  }
+  static std::string render(const GapBuffer& buffer) { return buffer.toString(); }
+};
+
+}  // namespace
+
+void registerGapBufferBenchmarks() {
+  registerReplayBenchmarks<GapBufferReplay>("gap_buffer");
+}
+
+}  // namespace ropebench::bench

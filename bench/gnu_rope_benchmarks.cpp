@@ -1,0 +1,50 @@
+// libstdc++'s rope extension: reference-counted, persistent when copied, the closest
+// ready-made peer of the project's rope.
+#include <ext/rope>
+
+#include "benchmark_harness.h"
+#include "benchmark_registry.h"
+
+namespace ropebench::bench {
+
+namespace {
+
+std::string renderGnuRope(const __gnu_cxx::crope& rope) {
+  std::string document(rope.size(), '\0');
+  rope.copy(document.data());
+  return document;
+}
+
+struct GnuRopeReplay {
+  using Document = __gnu_cxx::crope;
+  static __gnu_cxx::crope replay(const Trace& trace) {
+    __gnu_cxx::crope rope;
+    forEachInsert(trace, [&](std::int32_t position, std::string_view text) {
+      rope.insert(static_cast<std::size_t>(position), text.data(), text.size());
+    });
+    return rope;
+  }
+  static std::string render(const __gnu_cxx::crope& rope) { return renderGnuRope(rope); }
+};
+
+struct GnuRopeHistory {
+  using Version = __gnu_cxx::crope;
+  static __gnu_cxx::crope empty() { return {}; }
+  // Copying shares the tree; insert then builds new nodes around the shared ones.
+  static __gnu_cxx::crope next(const __gnu_cxx::crope& version, std::int32_t position,
+                               std::string_view text) {
+    __gnu_cxx::crope changed(version);
+    changed.insert(static_cast<std::size_t>(position), text.data(), text.size());
+    return changed;
+  }
+  static std::string render(const __gnu_cxx::crope& rope) { return renderGnuRope(rope); }
+};
+
+}  // namespace
+
+void registerGnuRopeBenchmarks() {
+  registerReplayBenchmarks<GnuRopeReplay>("gnu_rope");
+  registerHistoryBenchmarks<GnuRopeHistory>("gnu_rope_history");
+}
+
+}  // namespace ropebench::bench

@@ -1,0 +1,27 @@
+#include "benchmark_harness.h"
+#include "benchmark_registry.h"
+
+namespace ropebench::bench {
+
+namespace {
+
+// What one reaches for first: every insertion moves the whole tail of the document.
+struct StdStringReplay {
+  using Document = std::string;
+  static std::string replay(const Trace& trace) {
+    std::string document;
+    forEachInsert(trace, [&](std::int32_t position, std::string_view text) {
+      document.insert(static_cast<std::size_t>(position), text);
+    });
+    return document;
+  }
+  static std::string render(const std::string& document) { return document; }
+};
+
+}  // namespace
+
+void registerStdStringBenchmarks() {
+  registerReplayBenchmarks<StdStringReplay>("std_string");
+}
+
+}  // namespace ropebench::bench
