@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tabulates and charts one run of the comparison benchmark.
 
-Reads Google Benchmark's JSON output of ropebench_comparison (and, if given, GNU time's
+Reads Google Benchmark's JSON outputs of ropebench_comparison (and, if given, GNU time's
 report on a run of ropebench and the folder that run wrote its result files to), prints a
 table with milliseconds per replay, nanoseconds per insert and the ratios to the gap buffer
 and to the best persistent peer, checks the rope's targets, and writes the same numbers as
@@ -71,22 +71,25 @@ def split_name(run_name):
     return parts[0], parts[1] if len(parts) > 1 else ""
 
 
-def load_results(path):
-    data = json.loads(pathlib.Path(path).read_text())
-    context = data.get("context", {})
+def load_results(paths):
+    """Merges the JSON outputs of one or more benchmark processes."""
+    context = {}
     errors = []
     iterations = {}
     medians = {}
-    for entry in data.get("benchmarks", []):
-        run_name = entry.get("run_name", entry["name"])
-        if entry.get("error_occurred"):
-            errors.append(f"{run_name}: {entry.get('error_message', 'error')}")
-            continue
-        if entry.get("run_type") == "aggregate":
-            if entry.get("aggregate_name") == "median":
-                medians[run_name] = entry
-        else:
-            iterations.setdefault(run_name, []).append(entry)
+    for path in paths:
+        data = json.loads(pathlib.Path(path).read_text())
+        context = context or data.get("context", {})
+        for entry in data.get("benchmarks", []):
+            run_name = entry.get("run_name", entry["name"])
+            if entry.get("error_occurred"):
+                errors.append(f"{run_name}: {entry.get('error_message', 'error')}")
+                continue
+            if entry.get("run_type") == "aggregate":
+                if entry.get("aggregate_name") == "median":
+                    medians[run_name] = entry
+            else:
+                iterations.setdefault(run_name, []).append(entry)
     results = {}
     for run_name, runs in iterations.items():
         structure, trace = split_name(run_name)
@@ -361,7 +364,8 @@ def write_chart(results, context, path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("benchmark_json", help="Google Benchmark JSON output")
+    parser.add_argument("benchmark_json", nargs="+",
+                        help="Google Benchmark JSON outputs, one per benchmark process")
     parser.add_argument("--chart", help="PNG file to write the chart to")
     parser.add_argument("--program-time", help="GNU time -v report of a ropebench run")
     parser.add_argument("--program-run-dir", help="folder that ropebench run wrote into")
@@ -369,7 +373,7 @@ def main():
 
     context, results, errors = load_results(args.benchmark_json)
     out = sys.stdout
-    problems = []
+    problems = [] if results or errors else ["the benchmark outputs hold no results"]
     if context.get("cord") == "left out":
         print("absl::Cord left out: libabsl-dev was not found when the benchmark was configured",
               file=out)
