@@ -19,7 +19,8 @@ Failure Failure::sysErr(int code) {
   f.code = code;
   // strerror gives "Unknown error N" for codes it does not know; that counts as no text.
   const char* text = std::strerror(code);
-  f.text = (text == nullptr || std::strncmp(text, "Unknown error", 13) == 0) ? "Unknown error" : text;
+  f.text =
+      (text == nullptr || std::strncmp(text, "Unknown error", 13) == 0) ? "Unknown error" : text;
   return f;
 }
 
@@ -38,22 +39,37 @@ Failure Failure::bare(FailureKind kind) {
 
 const char* kindName(FailureKind kind) {
   switch (kind) {
-    case FailureKind::Io: return "Io";
-    case FailureKind::SysErr: return "SysErr";
-    case FailureKind::Fail: return "Fail";
-    case FailureKind::Overflow: return "Overflow";
-    case FailureKind::Size: return "Size";
-    case FailureKind::Subscript: return "Subscript";
-    case FailureKind::Div: return "Div";
-    case FailureKind::ClosedStream: return "ClosedStream";
-    case FailureKind::AuxConstructor: return "AuxConstructor";
+    case FailureKind::Io:
+      return "Io";
+    case FailureKind::SysErr:
+      return "SysErr";
+    case FailureKind::Fail:
+      return "Fail";
+    case FailureKind::Overflow:
+      return "Overflow";
+    case FailureKind::Size:
+      return "Size";
+    case FailureKind::Subscript:
+      return "Subscript";
+    case FailureKind::Div:
+      return "Div";
+    case FailureKind::ClosedStream:
+      return "ClosedStream";
+    case FailureKind::AuxConstructor:
+      return "AuxConstructor";
   }
   return "Fail";
 }
 
-const char* FailureError::what() const noexcept { return kindName(failure_.kind); }
+const char* FailureError::what() const noexcept {
+  return kindName(failure_.kind);
+}
 
-void raise(Failure failure) { throw FailureError(std::move(failure)); }
-void raise(FailureKind kind) { throw FailureError(Failure::bare(kind)); }
+void raise(Failure failure) {
+  throw FailureError(std::move(failure));
+}
+void raise(FailureKind kind) {
+  throw FailureError(Failure::bare(kind));
+}
 
 }  // namespace ropebench

@@ -9,7 +9,7 @@ namespace ropebench {
 
 enum class BufferMode { LineBuffered, BlockBuffered };
 
-struct OutStream;  // defined in out_stream.cpp's companion header, see the io library
+struct OutStream;  // the fields are in io/out_stream_state.h
 
 // Streams are shared between their opener and the registry of open streams, so that the
 // exit-time flush still finds a stream whose opener was unwound by a failure.
@@ -18,6 +18,7 @@ using StreamRef = std::shared_ptr<OutStream>;
 // Start-up: makes the stream on descriptor 1, named "<stdout>". Raises SysErr when the
 // descriptor cannot be queried (standard output closed).
 void makeStdOut();
+// The stream made by makeStdOut; only valid once it has been made.
 OutStream& stdOut();
 
 StreamRef openOut(const std::string& name);
