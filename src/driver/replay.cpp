@@ -1,0 +1,36 @@
+#include "driver/replay.h"
+
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "io/failure.h"
+
+namespace ropebench {
+namespace {
+
+constexpr std::size_t kMaxTextLength = std::numeric_limits<std::int32_t>::max();
+
+// Kept out of line so that the loop body stays a length test, a zero test and one call.
+[[noreturn, gnu::noinline, gnu::cold]] void refuseTextLength() {
+  raise(Failure::fail("Sequence.length"));
+}
+
+}  // namespace
+
+Rope replay(const Trace& trace) {
+  Rope rope = emptyRope();
+  const std::size_t count = trace.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const EditRecord record = trace.record(i);
+    const std::size_t length = record.text.size();
+    if (length > kMaxTextLength) [[unlikely]]
+      refuseTextLength();
+    if (length == 0) continue;
+    // Handing the rope over lets insert reuse the nodes that only this replay holds.
+    rope = insert(std::move(rope), record.position, record.text);
+  }
+  return rope;
+}
+
+}  // namespace ropebench

@@ -1,0 +1,78 @@
+#include "driver/write_result.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "driver/replay.h"
+#include "fixture_trace.h"
+#include "io/failure.h"
+#include "temp_directory.h"
+
+namespace ropebench {
+namespace {
+
+using testing::FixtureTrace;
+using testing::readFile;
+using testing::TempDirectory;
+
+constexpr std::size_t kLongest = 2'147'483'647;
+
+TEST(AddToDocumentLength, RefusesDocumentsPastTheLongestString) {
+  struct Case {
+    std::size_t soFar;
+    std::size_t text;
+    bool fits;
+  };
+  const Case cases[] = {
+      {0, 0, true},
+      {0, kLongest, true},
+      {kLongest - 5, 5, true},
+      {kLongest, 0, true},
+      {kLongest - 5, 6, false},
+      {0, kLongest + 1, false},
+      // A sum that would wrap around to a small number must not slip through.
+      {5, std::numeric_limits<std::size_t>::max() - 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.soFar) + " + " + std::to_string(c.text));
+    if (c.fits) {
+      EXPECT_EQ(addToDocumentLength(c.soFar, c.text), c.soFar + c.text);
+    } else {
+      try {
+        addToDocumentLength(c.soFar, c.text);
+        ADD_FAILURE() << "no failure was raised";
+      } catch (const FailureError& error) {
+        EXPECT_EQ(error.failure().kind, FailureKind::Size);
+      }
+    }
+  }
+}
+
+TEST(WriteResult, FileHoldsExactlyTheDocument) {
+  // The first text is longer than a leaf, which leaves an empty leaf at the end of the
+  // rope; the file must still hold the document and nothing else.
+  const std::string first(1500, 'a');
+  const FixtureTrace trace("fixture", {{0, first}, {700, "\n\tB"}, {0, "'"}});
+  TempDirectory directory;
+  writeResult(replay(trace), (directory / "fixture_gap.txt").string());
+  std::string expected = first;
+  expected.insert(700, "\n\tB");
+  expected.insert(0, "'");
+  EXPECT_EQ(readFile(directory / "fixture_gap.txt"), expected);
+}
+
+TEST(WriteResult, EmptyDocumentGivesAnEmptyFileInPlaceOfAnOldOne) {
+  const FixtureTrace trace("empty", {{3, ""}, {-1, ""}});
+  TempDirectory directory;
+  const std::string path = (directory / "empty_gap.txt").string();
+  writeResult(replay(FixtureTrace("old", {{0, "previous content"}})), path);
+  writeResult(replay(trace), path);
+  EXPECT_EQ(readFile(path), "");
+}
+
+}  // namespace
+}  // namespace ropebench
