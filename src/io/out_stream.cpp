@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "io/failure.h"
@@ -43,7 +44,10 @@ StreamRef openOut(const std::string& name) {
   SystemCalls& calls = systemCalls();
   // Not retried on EINTR: only the write loop retries.
   const int descriptor = calls.open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (descriptor < 0) raise(Failure::io("openOut", name, Failure::sysErr(errno)));
+  if (descriptor < 0) {
+    const int error = errno;  // before anything else can touch it
+    raise(Failure::io("openOut", name, Failure::sysErr(error)));
+  }
   try {
     return makeStream(descriptor, name, true);
   } catch (const FailureError& error) {
