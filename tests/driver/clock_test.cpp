@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
-#include "fake_clock.h"
+#include "fake_system_calls.h"
 #include "io/failure.h"
 
 namespace ropebench {
 namespace {
 
-using testing::FakeClock;
+using testing::Answer;
+using testing::Call;
+using testing::FakeSystemCalls;
 
 Failure failureOf(void (*operation)()) {
   try {
@@ -23,21 +26,28 @@ Failure failureOf(void (*operation)()) {
   return {};
 }
 
+void scriptTimesOfDay(FakeSystemCalls& calls,
+                      std::initializer_list<std::pair<std::int64_t, std::int64_t>> times) {
+  for (auto [seconds, microseconds] : times) {
+    calls.script(Call::Gettimeofday, Answer::timeOfDay(seconds, microseconds));
+  }
+}
+
 TEST(ReadClock, FormsExactNanosecondsFromSecondsAndMicroseconds) {
-  FakeClock clock;
+  FakeSystemCalls calls;
   // 1.7e9 seconds is past 2^31, and the sum needs all of 61 bits: any narrowing or
   // floating-point step on the way loses the last digits.
-  clock.times = {{0, 0}, {1'700'000'000, 123'456}, {1'700'000'000, 999'999}};
+  scriptTimesOfDay(calls, {{0, 0}, {1'700'000'000, 123'456}, {1'700'000'000, 999'999}});
   takeFirstReading();
   EXPECT_EQ(readClock(), 1'700'000'000'123'456'000);
   EXPECT_EQ(readClock(), 1'700'000'000'999'999'000);
 }
 
 TEST(ReadClock, NeverReturnsLessThanTheReadingBefore) {
-  FakeClock clock;
+  FakeSystemCalls calls;
   // The system clock goes back twice: once below the start-up reading, once below a
   // reading handed out later. The guard holds the highest value until time catches up.
-  clock.times = {{100, 500}, {100, 400}, {100, 600}, {99, 0}, {100, 600}, {100, 601}};
+  scriptTimesOfDay(calls, {{100, 500}, {100, 400}, {100, 600}, {99, 0}, {100, 600}, {100, 601}});
   takeFirstReading();
   std::vector<std::int64_t> readings;
   for (int i = 0; i < 5; ++i)
@@ -47,8 +57,10 @@ TEST(ReadClock, NeverReturnsLessThanTheReadingBefore) {
 }
 
 TEST(ReadClock, UnreadableClockRaisesTimeNowAndLeavesTheGuardAlone) {
-  FakeClock clock;
-  clock.times = {{200, 0}, {0, 0, true}, {150, 0}};
+  FakeSystemCalls calls;
+  calls.script(Call::Gettimeofday, Answer::timeOfDay(200, 0));
+  calls.script(Call::Gettimeofday, Answer::fails(EFAULT));
+  calls.script(Call::Gettimeofday, Answer::timeOfDay(150, 0));
   takeFirstReading();
   const Failure failure = failureOf([] { readClock(); });
   EXPECT_EQ(failure.kind, FailureKind::Fail);
@@ -57,16 +69,16 @@ TEST(ReadClock, UnreadableClockRaisesTimeNowAndLeavesTheGuardAlone) {
 }
 
 TEST(ReadClock, UnreadableClockAtStartUpRaisesTimeNow) {
-  FakeClock clock;
-  clock.times = {{0, 0, true}};
+  FakeSystemCalls calls;
+  calls.script(Call::Gettimeofday, Answer::fails(EFAULT));
   const Failure failure = failureOf(takeFirstReading);
   EXPECT_EQ(failure.kind, FailureKind::Fail);
   EXPECT_EQ(failure.text, "Time.now");
 }
 
 TEST(ReadClock, TimeOfDayBeyondSixtyFourBitsOfNanosecondsIsRefused) {
-  FakeClock clock;
-  clock.times = {{INT64_MAX / 1'000'000'000 + 1, 0}};
+  FakeSystemCalls calls;
+  calls.script(Call::Gettimeofday, Answer::timeOfDay(INT64_MAX / 1'000'000'000 + 1, 0));
   EXPECT_EQ(failureOf(takeFirstReading).kind, FailureKind::Overflow);
 }
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "driver/clock.h"
-#include "fake_clock.h"
+#include "fake_system_calls.h"
 #include "fixture_trace.h"
 #include "io/failure.h"
 #include "io/out_stream.h"
@@ -14,23 +16,30 @@
 namespace ropebench {
 namespace {
 
-using testing::FakeClock;
+using testing::Answer;
+using testing::Call;
+using testing::FakeSystemCalls;
 using testing::FixtureTrace;
-using TimeOfDay = FakeClock::TimeOfDay;
 
-// Standard output is made once per process, as at start-up; its writes reach whichever
-// fake is installed when they happen.
-void makeStdOutOnce() {
-  static const bool made = (makeStdOut(), true);
-  (void)made;
-}
+struct TimeOfDay {
+  std::int64_t seconds;
+  std::int64_t microseconds;
+};
 
 class TimedReplay : public ::testing::Test {
  protected:
-  void SetUp() override { makeStdOutOnce(); }
+  void SetUp() override {
+    // Standard output is a pipe that takes everything, made once per process as at
+    // start-up; its writes reach whichever fake is installed when they happen.
+    calls.always(Call::Fstat, Answer::returns(0), 1);
+    calls.always(Call::Isatty, Answer::returns(0), 1);
+    calls.always(Call::Write, Answer::takesAll(), 1);
+    static const bool made = (makeStdOut(), true);
+    (void)made;
+  }
 
-  FakeClock clock;
-  // Several records, so that a clock read per record would be caught by the fake.
+  FakeSystemCalls calls;
+  // Several records, so that a clock read per record would show in the count of reads.
   FixtureTrace trace{"fixture", {{0, "abc"}, {1, "xy"}, {5, "z"}}};
 };
 
@@ -65,18 +74,22 @@ TEST_F(TimedReplay, ReportsTheMillisecondBoundariesBetweenItsTwoReadings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    clock.times = {c.startUp, c.start, c.end};
-    clock.stdoutWrites.clear();
+    for (const TimeOfDay& t : {c.startUp, c.start, c.end}) {
+      calls.script(Call::Gettimeofday, Answer::timeOfDay(t.seconds, t.microseconds));
+    }
     takeFirstReading();
+    calls.forgetCalls();
     timedReplay(trace);
+    EXPECT_EQ(calls.callsOf(Call::Gettimeofday).size(), 2u);
     // One line, one write: the line has left the program before timedReplay returns.
-    EXPECT_EQ(clock.stdoutWrites, std::vector<std::string>{c.line});
-    EXPECT_TRUE(clock.times.empty()) << "the clock was read fewer than two times";
+    EXPECT_EQ(calls.writesTo(1), std::vector<std::string>{c.line});
   }
 }
 
 TEST_F(TimedReplay, UnreadableEndClockRaisesTimeNowAndPrintsNothing) {
-  clock.times = {{1000, 0}, {1000, 0}, {0, 0, true}};
+  calls.script(Call::Gettimeofday, Answer::timeOfDay(1000, 0));
+  calls.script(Call::Gettimeofday, Answer::timeOfDay(1000, 0));
+  calls.script(Call::Gettimeofday, Answer::fails(EFAULT));
   takeFirstReading();
   try {
     timedReplay(trace);
@@ -85,7 +98,7 @@ TEST_F(TimedReplay, UnreadableEndClockRaisesTimeNowAndPrintsNothing) {
     EXPECT_EQ(error.failure().kind, FailureKind::Fail);
     EXPECT_EQ(error.failure().text, "Time.now");
   }
-  EXPECT_TRUE(clock.stdoutWrites.empty());
+  EXPECT_TRUE(calls.writesTo(1).empty());
 }
 
 }  // namespace
