@@ -11,6 +11,7 @@
 //
 // An allocation failure part-way through a rebuild leaks the handed-over rope; it ends
 // the run anyway.
+#include <cstring>
 #include <limits>
 
 #include "io/failure.h"
@@ -186,13 +187,73 @@ NodeRef finishRoot(InsertResult r) {
   return std::move(t1);
 }
 
-// Whether a leaf of `length` bytes below the last level would merge with its sibling.
-bool mergesWithSibling(PathStack& path, std::int32_t length) {
-  if (path.empty() || path.top().node->kind() != NodeKind::Branch) return false;
-  const Branch* parent = asBranch(path.top().node);
-  const Node* sibling = path.top().wentLeft ? parent->right : parent->left;
-  return sibling->kind() == NodeKind::Leaf &&
-         checkedAdd(length, asLeaf(sibling)->length) <= MaxLeafLength;
+// The general insert: descends recording the path, then rebuilds every level by the
+// rules. Consumes the reference `root` and returns the new root.
+NodeRef insertRebuilding(NodeRef root, std::int32_t position, std::string_view text) {
+  const std::int32_t m = std::int32_t(text.size());
+  PathStack path;
+  Node* node = root.get();
+  bool unique = !node->isShared();
+  std::int32_t p = position;
+  for (;;) {
+    NodeKind kind = node->kind();
+    if (kind == NodeKind::Branch) {
+      Branch* b = asBranch(node);
+      const bool left = p < b->leftLength;
+      path.push(b, left, unique);
+      if (left) {
+        if (unique) b->leftLength = checkedAdd(b->leftLength, m);
+        node = b->left;
+      } else {
+        p = checkedSub(p, b->leftLength);
+        node = b->right;
+      }
+    } else if (kind == NodeKind::Unary) {
+      path.push(node, false, unique);
+      node = asUnary(node)->child;
+    } else if (kind == NodeKind::Leaf) {
+      break;
+    } else {
+      raiseAuxConstructor();
+    }
+    unique = unique && !node->isShared();
+  }
+
+  root.release();  // from here the path carries the reference to the root
+  Leaf* leaf = asLeaf(node);
+  const bool leafOwned = path.empty() || path.unique(path.size() - 1);
+  InsertResult r = insertIntoLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), text, p);
+  for (std::size_t i = path.size(); i-- > 0;) {
+    Node* level = path.node(i);
+    const bool owned = i == 0 || path.unique(i - 1);
+    if (level->kind() == NodeKind::Unary) {
+      r = joinUnary(level, path.unique(i), owned, std::move(r));
+    } else if (path.wentLeft(i)) {
+      r = joinLeft(asBranch(level), path.unique(i), owned, std::move(r), m);
+    } else {
+      r = joinRight(asBranch(level), path.unique(i), owned, std::move(r));
+    }
+  }
+  return finishRoot(std::move(r));
+}
+
+// Writes s at `at` into a leaf only this insert can see, whose text stays within 1024 bytes.
+void writeIntoLeaf(Leaf* leaf, std::int32_t at, std::string_view s) {
+  const std::int32_t n = leaf->length;
+  const std::int32_t m = std::int32_t(s.size());
+  if (n + m > textCapacity(leaf->store())) {
+    rewriteInPlace(leaf, at, s, true, Bytes::Borrowable);
+    return;
+  }
+  char* bytes = leaf->bytes;
+  if (at < n) std::memmove(bytes + at + m, bytes + at, std::size_t(n - at));
+  if (m <= 16) {
+    for (std::int32_t i = 0; i < m; ++i)
+      bytes[at + i] = s[std::size_t(i)];
+  } else {
+    std::memcpy(bytes + at, s.data(), s.size());
+  }
+  leaf->length = n + m;
 }
 
 }  // namespace
@@ -203,61 +264,67 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   }
   const std::int32_t m = std::int32_t(text.size());
   // Every length computed below is at most the new document length, so once this sum
-  // fits, none of the later checked sums can fail half-way through a rebuild.
+  // fits, none of the later sums can fail half-way through a rebuild.
   const std::int32_t newLength = checkedAdd(rope.length_, m);
 
-  PathStack path;
+  // The common case first: every node on the way is this rope's alone and the leaf
+  // takes the text without changing shape. The descent only looks; nothing changes
+  // until the leaf is known to qualify. Levels are kept in plain locals (the side
+  // taken in each entry's low bit), so the loop runs in registers.
+  constexpr std::size_t kFastDepth = 64;
+  Node* levels[kFastDepth];
+  std::size_t depth = 0;
   Node* node = rope.root_.get();
   bool unique = !node->isShared();
   std::int32_t p = position;
-  for (;;) {
-    NodeKind kind = node->kind();
-    if (kind == NodeKind::Branch) {
+  while (node->kind() != NodeKind::Leaf && depth < kFastDepth) {
+    if (node->kind() == NodeKind::Branch) {
       Branch* b = asBranch(node);
       const bool left = p < b->leftLength;
-      path.push({b, left, unique});
+      levels[depth++] = reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(b) | left);
       if (left) {
-        if (unique) b->leftLength = checkedAdd(b->leftLength, m);
         node = b->left;
       } else {
-        p = checkedSub(p, b->leftLength);
+        p -= b->leftLength;  // p >= leftLength >= 0: stays in range
         node = b->right;
       }
-    } else if (kind == NodeKind::Unary) {
-      path.push({node, false, unique});
+    } else if (node->kind() == NodeKind::Unary) {
+      levels[depth++] = node;
       node = asUnary(node)->child;
-    } else if (kind == NodeKind::Leaf) {
-      break;
     } else {
-      raiseAuxConstructor();
+      break;  // not a finished node: the general path reports it
     }
     unique = unique && !node->isShared();
   }
 
-  Leaf* leaf = asLeaf(node);
-  const std::int32_t n = leaf->length;
-  if (unique && checkedAdd(n, m) <= MaxLeafLength && !mergesWithSibling(path, n + m)) {
-    countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
-    rewriteInPlace(leaf, p <= 0 ? 0 : (p >= n ? n : p), text, true, Bytes::Borrowable);
-    rope.length_ = newLength;
-    return rope;
-  }
-
-  rope.root_.release();  // from here the path carries the reference to the root
-  const bool leafOwned = path.empty() || path.top().unique;
-  InsertResult r = insertIntoLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), text, p);
-  for (std::size_t i = path.size(); i-- > 0;) {
-    PathLevel& level = path[i];
-    const bool owned = i == 0 || path[i - 1].unique;
-    if (level.node->kind() == NodeKind::Unary) {
-      r = joinUnary(level.node, level.unique, owned, std::move(r));
-    } else if (level.wentLeft) {
-      r = joinLeft(asBranch(level.node), level.unique, owned, std::move(r), m);
-    } else {
-      r = joinRight(asBranch(level.node), level.unique, owned, std::move(r));
+  if (unique && node->kind() == NodeKind::Leaf) {
+    Leaf* leaf = asLeaf(node);
+    const std::int32_t n = leaf->length;
+    bool keepsShape = n + m <= MaxLeafLength;
+    if (keepsShape && depth > 0) {
+      // The sibling-merge test of the Branch right above the leaf.
+      auto parentBits = reinterpret_cast<std::uintptr_t>(levels[depth - 1]);
+      Node* parent = reinterpret_cast<Node*>(parentBits & ~std::uintptr_t(1));
+      if (parent->kind() == NodeKind::Branch) {
+        const Node* sibling = (parentBits & 1) ? asBranch(parent)->right : asBranch(parent)->left;
+        keepsShape =
+            sibling->kind() != NodeKind::Leaf || n + m + asLeaf(sibling)->length > MaxLeafLength;
+      }
+    }
+    if (keepsShape) {
+      countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
+      writeIntoLeaf(leaf, p <= 0 ? 0 : (p >= n ? n : p), text);
+      for (std::size_t i = 0; i < depth; ++i) {
+        auto bits = reinterpret_cast<std::uintptr_t>(levels[i]);
+        if (bits & 1) asBranch(reinterpret_cast<Node*>(bits - 1))->leftLength += m;
+      }
+      rope.length_ = newLength;
+      return rope;
     }
   }
-  return Rope(finishRoot(std::move(r)), newLength);
+
+  NodeRef root = insertRebuilding(std::move(rope.root_), position, text);
+  return Rope(std::move(root), newLength);
 }
 
 }  // namespace ropebench
