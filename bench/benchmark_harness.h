@@ -11,8 +11,10 @@
 //
 // Each iteration is timed with a clock of our own (manual time), so that freeing the
 // previous document and checking the last one stay outside the time, as in the program,
-// whose timed replay ends before its rope is dropped. A benchmark whose final document is
-// not the expected one reports an error instead of a time.
+// whose timed replay ends before its rope is dropped. The previous document is freed
+// before the next replay starts: with two 20 MB histories alive at once, the working set
+// would no longer fit the cache and the numbers would measure that instead. A benchmark
+// whose final document is not the expected one reports an error instead of a time.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -92,12 +94,12 @@ void runReplayBenchmark(benchmark::State& state, const Trace& trace) {
   double totalSeconds = 0;
   std::optional<typename S::Document> last;
   for (auto _ : state) {
+    last.reset();
     const auto start = harness::Clock::now();
-    typename S::Document document = S::replay(trace);
+    last.emplace(S::replay(trace));
     const double seconds = harness::secondsBetween(start, harness::Clock::now());
     state.SetIterationTime(seconds);
     totalSeconds += seconds;
-    last = std::move(document);
   }
   if (!last) return;
   const std::string problem = describeMismatch(S::render(*last), expected);
@@ -125,14 +127,13 @@ void runHistoryBenchmark(benchmark::State& state, const Trace& trace,
   double totalSeconds = 0;
   std::vector<typename H::Version> kept;
   for (auto _ : state) {
-    std::vector<typename H::Version> versions;
-    versions.reserve(inserts + 1);
+    kept.clear();
+    kept.reserve(inserts + 1);
     const auto start = harness::Clock::now();
-    harness::buildHistory<H>(trace, versions);
+    harness::buildHistory<H>(trace, kept);
     const double seconds = harness::secondsBetween(start, harness::Clock::now());
     state.SetIterationTime(seconds);
     totalSeconds += seconds;
-    kept = std::move(versions);
   }
   if (kept.empty()) return;
   for (std::size_t version : checked) {
