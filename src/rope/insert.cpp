@@ -11,11 +11,13 @@
 //
 // An allocation failure part-way through a rebuild leaks the handed-over rope; it ends
 // the run anyway.
+#include <cassert>
 #include <cstring>
 #include <limits>
 
 #include "io/failure.h"
 #include "rope/checked.h"
+#include "rope/finger.h"
 #include "rope/insert_result.h"
 #include "rope/leaf_text.h"
 #include "rope/memory.h"
@@ -28,6 +30,9 @@
 namespace ropebench {
 
 namespace {
+
+// The range bound of a finger that has no Branch to bound it on that side.
+constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
 
 InsertResult sameShape(NodeRef n) {
   return InsertResult::node(Mode::SameShape, std::move(n));
@@ -189,7 +194,8 @@ NodeRef finishRoot(InsertResult r) {
 
 // The general insert: descends recording the path, then rebuilds every level by the
 // rules. Consumes the reference `root` and returns the new root.
-NodeRef insertRebuilding(NodeRef root, std::int32_t position, std::string_view text) {
+[[gnu::noinline]] NodeRef insertRebuilding(NodeRef root, std::int32_t position,
+                                           std::string_view text) {
   const std::int32_t m = std::int32_t(text.size());
   PathStack path;
   Node* node = root.get();
@@ -256,6 +262,70 @@ void writeIntoLeaf(Leaf* leaf, std::int32_t at, std::string_view s) {
   leaf->length = n + m;
 }
 
+// An insert through the finger, when it still holds: every node on the remembered path
+// is this rope's alone and the leaf takes the text without changing shape. Returns
+// false, having changed nothing, when the descent has to decide.
+bool insertAtFinger(Finger& f, const Node* root, std::int32_t position, std::string_view s) {
+  Leaf* leaf = f.leaf;
+#ifndef NDEBUG
+  std::uint32_t headers = root->header | leaf->header;
+  for (std::uint32_t i = 0; i < f.depth; ++i)
+    headers |= f.path[i]->header;
+  assert(headers < 2 * Node::kOneRef && "a finger names a shared node");
+#else
+  (void)root;
+#endif
+  const std::int32_t n = leaf->length;
+  const std::int32_t m = std::int32_t(s.size());
+  if (n + m > MaxLeafLength) return false;
+  const std::uint32_t depth = f.depth;
+  if (depth > 0 && f.path[depth - 1]->kind() == NodeKind::Branch) {
+    const Branch* parent = asBranch(f.path[depth - 1]);
+    const Node* sibling = parent->left == leaf ? parent->right : parent->left;
+    if (sibling->kind() == NodeKind::Leaf && n + m + asLeaf(sibling)->length <= MaxLeafLength) {
+      return false;  // the sibling-merge rule applies
+    }
+  }
+  const std::int32_t p = position - f.start;
+  countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
+  writeIntoLeaf(leaf, p <= 0 ? 0 : (p >= n ? n : p), s);
+  Branch* const* turns = f.turnedLeft;
+  const std::uint32_t count = f.leftTurns;
+  for (std::uint32_t i = 0; i < count; ++i)
+    turns[i]->leftLength += m;
+  if (f.to != kNoBound) f.to += m;
+  return true;
+}
+
+// Entries of the fast descent: a node's address with the side taken in its low bit.
+Node* untagged(Node* entry) {
+  return reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(entry) & ~std::uintptr_t(1));
+}
+bool turnedLeft(Node* entry) {
+  return reinterpret_cast<std::uintptr_t>(entry) & 1;
+}
+
+[[gnu::noinline]] void rememberPath(std::unique_ptr<Finger>& finger, Node* const* levels,
+                                    std::size_t depth, Leaf* leaf, std::int64_t from,
+                                    std::int64_t to, std::int32_t start) {
+  if (depth > Finger::kLevels) {
+    if (finger) finger->leaf = nullptr;
+    return;
+  }
+  if (!finger) finger = std::make_unique<Finger>();
+  Finger& f = *finger;
+  f.leaf = leaf;
+  f.from = from;
+  f.to = to;
+  f.start = start;
+  f.depth = std::uint32_t(depth);
+  f.leftTurns = 0;
+  for (std::size_t i = 0; i < depth; ++i) {
+    f.path[i] = untagged(levels[i]);
+    if (turnedLeft(levels[i])) f.turnedLeft[f.leftTurns++] = asBranch(f.path[i]);
+  }
+}
+
 }  // namespace
 
 Rope insert(Rope rope, std::int32_t position, std::string_view text) {
@@ -267,64 +337,83 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   // fits, none of the later sums can fail half-way through a rebuild.
   const std::int32_t newLength = checkedAdd(rope.length_, m);
 
-  // The common case first: every node on the way is this rope's alone and the leaf
-  // takes the text without changing shape. The descent only looks; nothing changes
-  // until the leaf is known to qualify. Levels are kept in plain locals (the side
-  // taken in each entry's low bit), so the loop runs in registers.
-  constexpr std::size_t kFastDepth = 64;
+  if (Finger* f = rope.finger_.get(); f != nullptr && f->leaf != nullptr && position >= f->from &&
+                                      position < f->to &&
+                                      insertAtFinger(*f, rope.root_.get(), position, text)) {
+    rope.length_ = newLength;
+    return rope;
+  }
+
+  // The common case without a finger: every node on the way is this rope's alone and
+  // the leaf takes the text without changing shape. The descent only looks; nothing
+  // changes until the leaf is known to qualify. Its state stays in plain locals, so the
+  // loop runs in registers.
+  constexpr std::size_t kFastDepth = Finger::kLevels;
   Node* levels[kFastDepth];
   std::size_t depth = 0;
   Node* node = rope.root_.get();
-  bool unique = !node->isShared();
+  std::uint32_t headers = node->header;  // any shared node sets a bit above kOneRef
   std::int32_t p = position;
-  while (node->kind() != NodeKind::Leaf && depth < kFastDepth) {
-    if (node->kind() == NodeKind::Branch) {
-      Branch* b = asBranch(node);
-      const bool left = p < b->leftLength;
-      levels[depth++] = reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(b) | left);
-      if (left) {
-        node = b->left;
-      } else {
-        p -= b->leftLength;  // p >= leftLength >= 0: stays in range
-        node = b->right;
+  std::int64_t from = std::numeric_limits<std::int64_t>::min(), to = kNoBound;
+  std::int32_t start = 0;
+  for (bool descending = true; descending && depth < kFastDepth;) {
+    switch (node->kind()) {
+      case NodeKind::Branch: {
+        Branch* b = asBranch(node);
+        const std::int32_t k = b->leftLength;
+        const bool left = p < k;
+        levels[depth++] = reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(b) | left);
+        if (left) {
+          to = std::int64_t(start) + k;
+          node = b->left;
+        } else {
+          p -= k;  // p >= leftLength >= 0: stays in range
+          start += k;
+          from = start;
+          node = b->right;
+        }
+        headers |= node->header;
+        break;
       }
-    } else if (node->kind() == NodeKind::Unary) {
-      levels[depth++] = node;
-      node = asUnary(node)->child;
-    } else {
-      break;  // not a finished node: the general path reports it
+      case NodeKind::Unary:
+        levels[depth++] = node;
+        node = asUnary(node)->child;
+        headers |= node->header;
+        break;
+      default:
+        descending = false;  // a leaf, or not a finished node: the general path reports it
+        break;
     }
-    unique = unique && !node->isShared();
   }
 
-  if (unique && node->kind() == NodeKind::Leaf) {
+  if (headers < 2 * Node::kOneRef && node->kind() == NodeKind::Leaf) {
     Leaf* leaf = asLeaf(node);
     const std::int32_t n = leaf->length;
     bool keepsShape = n + m <= MaxLeafLength;
-    if (keepsShape && depth > 0) {
+    if (keepsShape && depth > 0 && untagged(levels[depth - 1])->kind() == NodeKind::Branch) {
       // The sibling-merge test of the Branch right above the leaf.
-      auto parentBits = reinterpret_cast<std::uintptr_t>(levels[depth - 1]);
-      Node* parent = reinterpret_cast<Node*>(parentBits & ~std::uintptr_t(1));
-      if (parent->kind() == NodeKind::Branch) {
-        const Node* sibling = (parentBits & 1) ? asBranch(parent)->right : asBranch(parent)->left;
-        keepsShape =
-            sibling->kind() != NodeKind::Leaf || n + m + asLeaf(sibling)->length > MaxLeafLength;
-      }
+      const Branch* parent = asBranch(untagged(levels[depth - 1]));
+      const Node* sibling = turnedLeft(levels[depth - 1]) ? parent->right : parent->left;
+      keepsShape =
+          sibling->kind() != NodeKind::Leaf || n + m + asLeaf(sibling)->length > MaxLeafLength;
     }
     if (keepsShape) {
       countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
       writeIntoLeaf(leaf, p <= 0 ? 0 : (p >= n ? n : p), text);
       for (std::size_t i = 0; i < depth; ++i) {
-        auto bits = reinterpret_cast<std::uintptr_t>(levels[i]);
-        if (bits & 1) asBranch(reinterpret_cast<Node*>(bits - 1))->leftLength += m;
+        if (turnedLeft(levels[i])) asBranch(untagged(levels[i]))->leftLength += m;
       }
+      if (to != kNoBound) to += m;
+      rememberPath(rope.finger_, levels, depth, leaf, from, to, start);
       rope.length_ = newLength;
       return rope;
     }
   }
 
-  NodeRef root = insertRebuilding(std::move(rope.root_), position, text);
-  return Rope(std::move(root), newLength);
+  if (rope.finger_) rope.finger_->leaf = nullptr;  // the rebuild may free what it names
+  Rope result(insertRebuilding(std::move(rope.root_), position, text), newLength);
+  result.finger_ = std::move(rope.finger_);
+  return result;
 }
 
 }  // namespace ropebench

@@ -52,11 +52,6 @@ void releaseText(char* bytes, TextStore store) {
   textPools[int(store) - 1].release(bytes);
 }
 
-std::int32_t textCapacity(TextStore store) {
-  if (store == TextStore::Borrowed || store == TextStore::Heap) return 0;
-  return std::int32_t(32) << (int(store) - 1);
-}
-
 std::size_t liveNodes() {
   return smallNodes.live() + branchNodes.live();
 }

@@ -20,7 +20,10 @@ BlockPool& branchNodePool();  // Branch
 char* allocateText(std::int32_t length, TextStore& store);
 void releaseText(char* bytes, TextStore store);
 // Bytes a buffer of this store can hold; 0 when it may not be written in place.
-std::int32_t textCapacity(TextStore store);
+inline std::int32_t textCapacity(TextStore store) {
+  if (store == TextStore::Borrowed || store == TextStore::Heap) return 0;
+  return std::int32_t(32) << (int(store) - 1);
+}
 
 // Nodes and pooled text buffers currently handed out; 0 once every rope is gone.
 std::size_t liveNodes();

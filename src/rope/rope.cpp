@@ -1,6 +1,7 @@
 #include "rope/rope.h"
 
 #include "rope/checked.h"
+#include "rope/finger.h"
 #include "rope/nodes.h"
 #include "rope/rope_internal.h"
 
@@ -30,6 +31,20 @@ std::int32_t documentLength(const Node* node) {
 }  // namespace
 
 Rope::Rope() : root_(NodeRef::share(&emptyLeaf)) {}
+Rope::Rope(NodeRef root, std::int32_t length) : root_(std::move(root)), length_(length) {}
+Rope::Rope(const Rope& other) : root_(other.root_), length_(other.length_) {
+  if (other.finger_) other.finger_->leaf = nullptr;
+}
+Rope& Rope::operator=(const Rope& other) {
+  if (other.finger_) other.finger_->leaf = nullptr;
+  root_ = other.root_;
+  length_ = other.length_;
+  if (finger_) finger_->leaf = nullptr;
+  return *this;
+}
+Rope::Rope(Rope&& other) noexcept = default;
+Rope& Rope::operator=(Rope&& other) noexcept = default;
+Rope::~Rope() = default;
 
 Rope emptyRope() {
   return Rope();

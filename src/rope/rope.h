@@ -13,21 +13,33 @@
 
 #include <cstdint>
 #include <forward_list>
+#include <memory>
 #include <string_view>
 
 #include "rope/node_ref.h"
 
 namespace ropebench {
 
+struct Finger;
+
 class Rope {
  public:
   Rope();  // the empty rope: one leaf with empty text
+  // A copy shares the tree. It starts without a finger (the cache of where the rope was
+  // last edited) and ends the original's: once shared, the tree may not change in place.
+  Rope(const Rope& other);
+  Rope& operator=(const Rope& other);
+  Rope(Rope&& other) noexcept;
+  Rope& operator=(Rope&& other) noexcept;
+  ~Rope();
+
   const Node* root() const { return root_.get(); }
 
  private:
-  Rope(NodeRef root, std::int32_t length) : root_(std::move(root)), length_(length) {}
+  Rope(NodeRef root, std::int32_t length);
   NodeRef root_;
   std::int32_t length_ = 0;  // document length, so an insert that would pass 2^31-1 fails first
+  mutable std::unique_ptr<Finger> finger_;  // see finger.h
 
   friend Rope insert(Rope rope, std::int32_t position, std::string_view text);
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);

@@ -1,0 +1,35 @@
+// Where the previous insert into a rope went. Edits of a document cluster, so most
+// inserts land in the leaf the one before them used; the finger remembers that leaf,
+// every node on the way to it, the Branches where the way turned left, and the range of
+// positions the descent would send to it. An insert in that range finds its leaf
+// without descending.
+//
+// A finger is recorded only for a path whose every node is this rope's alone, and it
+// belongs to one Rope value: it moves with the value, and copying the value ends it
+// (see Rope's copy operations). So while a finger lives, nobody else can reach its
+// nodes: they change only through inserts into this rope, and of those the fast paths
+// keep the finger true and every other insert drops it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "rope/node.h"
+
+namespace ropebench {
+
+struct Finger {
+  static constexpr std::size_t kLevels = 64;  // deeper paths are not remembered
+
+  Leaf* leaf = nullptr;  // nullptr: nothing remembered
+  // Positions p with from <= p < to reach the leaf; the leaf starts at `start`.
+  std::int64_t from = 0;
+  std::int64_t to = 0;
+  std::int32_t start = 0;
+  std::uint32_t depth = 0;  // nodes above the leaf
+  std::uint32_t leftTurns = 0;
+  Node* path[kLevels];          // root first
+  Branch* turnedLeft[kLevels];  // their leftLength counts the leaf
+};
+
+}  // namespace ropebench
