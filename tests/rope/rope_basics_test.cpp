@@ -78,6 +78,31 @@ TEST(BorrowedTexts, InsertedTextsAreReferencedNotCopied) {
   EXPECT_EQ(leafBytes(split, 1), single.data());
 }
 
+// Handed-over inserts at one spot go through the rope's finger on its last leaf. Taking
+// a second reference in between, by copy or by assignment, must end that: from then on
+// neither rope may change the nodes they share.
+TEST(Persistence, ASecondReferenceTakenBetweenHandedOverInsertsStaysUnchanged) {
+  const std::string x = "x", y = "y";
+  for (bool byAssignment : {false, true}) {
+    SCOPED_TRACE(byAssignment ? "assigned" : "copied");
+    Rope rope = insert(emptyRope(), 0, "0123456789");
+    for (int i = 0; i < 4; ++i) rope = insert(std::move(rope), 5, x);
+    Rope other;
+    if (byAssignment) {
+      other = rope;
+    } else {
+      Rope copied(rope);
+      other = std::move(copied);
+    }
+    const std::string shared = "01234xxxx56789";
+    for (int i = 0; i < 4; ++i) rope = insert(std::move(rope), 5, y);
+    EXPECT_EQ(testing::documentOf(other), shared);
+    for (int i = 0; i < 4; ++i) other = insert(std::move(other), 2, y);
+    EXPECT_EQ(testing::documentOf(rope), "01234yyyyxxxx56789");
+    EXPECT_EQ(testing::documentOf(other), "01yyyy234xxxx56789");
+  }
+}
+
 // A reserved, never touched range: views of it stand for texts near 2^31 bytes without
 // the memory behind them. Nothing below may read through them.
 class HugeTexts : public ::testing::Test {
