@@ -37,10 +37,6 @@ constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
 InsertResult sameShape(NodeRef n) {
   return InsertResult::node(Mode::SameShape, std::move(n));
 }
-InsertResult shrunk(NodeRef n) {
-  return InsertResult::node(Mode::Shrunk, std::move(n));
-}
-
 // The leaf rules, rows 1 to 8; the first row whose condition holds decides.
 InsertResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p) {
   const Leaf* t = asLeaf(leaf.get());
@@ -98,80 +94,93 @@ bool mergeable(const Node* first, const Node* second) {
 // `owned`: this insert holds one reference to the node (its parent is unique), dropped
 // once the level is rebuilt.
 
-InsertResult joinUnary(Node* node, bool unique, bool owned, InsertResult r) {
+void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
   if (unique) {
     if (r.mode == Mode::Grown) {
       freeShell(node);
-      return growUnary(std::move(r));
+      r = growUnary(std::move(r));
+      return;
     }
     asUnary(node)->child = r.parts[0].release();
-    return InsertResult::node(r.mode, NodeRef::adopt(node));
+    r.setNode(r.mode, NodeRef::adopt(node));
+    return;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
-  if (r.mode == Mode::Grown) return growUnary(std::move(r));
-  return InsertResult::node(r.mode, makeUnary(std::move(r.parts[0])));
+  if (r.mode == Mode::Grown) {
+    r = growUnary(std::move(r));
+    return;
+  }
+  r.setNode(r.mode, makeUnary(std::move(r.parts[0])));
 }
 
-InsertResult joinLeft(Branch* node, bool unique, bool owned, InsertResult r, std::int32_t m) {
+void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef right = NodeRef::adopt(node->right);
     if (r.mode == Mode::SameShape && !mergeable(r.parts[0].get(), right.get())) {
       node->left = r.parts[0].release();  // leftLength was bumped on the way down
       right.release();
-      return sameShape(NodeRef::adopt(node));
+      r.setNode(Mode::SameShape, NodeRef::adopt(node));
+      return;
     }
     freeShell(node);
-    if (r.mode == Mode::SameShape)
-      return shrunk(mergeLeaves(std::move(r.parts[0]), std::move(right)));
-    if (r.mode == Mode::Grown) return growLeft(std::move(r), std::move(right));
-    return shrunk(shrinkLeft(std::move(r.parts[0]), std::move(right)));
+    if (r.mode == Mode::SameShape) {
+      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+    } else if (r.mode == Mode::Grown) {
+      r = growLeft(std::move(r), std::move(right));
+    } else {
+      r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right)));
+    }
+    return;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef right = NodeRef::share(node->right);
-  switch (r.mode) {
-    case Mode::SameShape:
-      if (mergeable(r.parts[0].get(), right.get())) {
-        return shrunk(mergeLeaves(std::move(r.parts[0]), std::move(right)));
-      }
-      return sameShape(makeBranchWithLength(checkedAdd(node->leftLength, m), std::move(r.parts[0]),
-                                            std::move(right)));
-    case Mode::Grown:
-      return growLeft(std::move(r), std::move(right));
-    case Mode::Shrunk:
-      break;
+  if (r.mode == Mode::SameShape) {
+    if (mergeable(r.parts[0].get(), right.get())) {
+      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+    } else {
+      r.setNode(Mode::SameShape, makeBranchWithLength(checkedAdd(node->leftLength, m),
+                                                      std::move(r.parts[0]), std::move(right)));
+    }
+  } else if (r.mode == Mode::Grown) {
+    r = growLeft(std::move(r), std::move(right));
+  } else {
+    r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right)));
   }
-  return shrunk(shrinkLeft(std::move(r.parts[0]), std::move(right)));
 }
 
-InsertResult joinRight(Branch* node, bool unique, bool owned, InsertResult r) {
+void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
     if (r.mode == Mode::SameShape && !mergeable(left.get(), r.parts[0].get())) {
       node->right = r.parts[0].release();
       left.release();
-      return sameShape(NodeRef::adopt(node));
+      r.setNode(Mode::SameShape, NodeRef::adopt(node));
+      return;
     }
     freeShell(node);
-    if (r.mode == Mode::SameShape)
-      return shrunk(mergeLeaves(std::move(left), std::move(r.parts[0])));
-    if (r.mode == Mode::Grown) return growRight(std::move(left), std::move(r));
-    return shrunk(shrinkRight(std::move(left), std::move(r.parts[0])));
+    if (r.mode == Mode::SameShape) {
+      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+    } else if (r.mode == Mode::Grown) {
+      r = growRight(std::move(left), std::move(r));
+    } else {
+      r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0])));
+    }
+    return;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef left = NodeRef::share(node->left);
-  switch (r.mode) {
-    case Mode::SameShape:
-      if (mergeable(left.get(), r.parts[0].get())) {
-        return shrunk(mergeLeaves(std::move(left), std::move(r.parts[0])));
-      }
-      return sameShape(
-          makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
-    case Mode::Grown:
-      return growRight(std::move(left), std::move(r));
-    case Mode::Shrunk:
-      break;
+  if (r.mode == Mode::SameShape) {
+    if (mergeable(left.get(), r.parts[0].get())) {
+      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+    } else {
+      r.setNode(Mode::SameShape,
+                makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
+    }
+  } else if (r.mode == Mode::Grown) {
+    r = growRight(std::move(left), std::move(r));
+  } else {
+    r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0])));
   }
-  return shrunk(shrinkRight(std::move(left), std::move(r.parts[0])));
 }
 
 // The only place where the rope gains a level at the top or drops a Unary there.
@@ -233,11 +242,11 @@ NodeRef finishRoot(InsertResult r) {
     Node* level = path.node(i);
     const bool owned = i == 0 || path.unique(i - 1);
     if (level->kind() == NodeKind::Unary) {
-      r = joinUnary(level, path.unique(i), owned, std::move(r));
+      joinUnary(level, path.unique(i), owned, r);
     } else if (path.wentLeft(i)) {
-      r = joinLeft(asBranch(level), path.unique(i), owned, std::move(r), m);
+      joinLeft(asBranch(level), path.unique(i), owned, r, m);
     } else {
-      r = joinRight(asBranch(level), path.unique(i), owned, std::move(r));
+      joinRight(asBranch(level), path.unique(i), owned, r);
     }
   }
   return finishRoot(std::move(r));

@@ -18,6 +18,13 @@ struct InsertResult {
   NodeKind kind;  // Leaf, Unary or Branch: parts[0] is that node; else the unboxed kind
   NodeRef parts[3];
 
+  // Makes this the single node n; parts 1 and 2 are empty whenever parts[0] is a node.
+  void setNode(Mode newMode, NodeRef n) {
+    mode = newMode;
+    kind = n->kind();
+    parts[0] = std::move(n);
+  }
+
   static InsertResult node(Mode mode, NodeRef n) {
     NodeKind kind = n->kind();
     return {mode, kind, {std::move(n), {}, {}}};

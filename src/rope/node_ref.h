@@ -38,8 +38,15 @@ class NodeRef {
     if (node_) retain(node_);
   }
   NodeRef(NodeRef&& other) noexcept : node_(std::exchange(other.node_, nullptr)) {}
-  NodeRef& operator=(NodeRef other) noexcept {
-    std::swap(node_, other.node_);
+  NodeRef& operator=(const NodeRef& other) {
+    if (other.node_) retain(other.node_);
+    Node* old = std::exchange(node_, other.node_);
+    if (old) drop(old);
+    return *this;
+  }
+  NodeRef& operator=(NodeRef&& other) noexcept {
+    Node* old = std::exchange(node_, std::exchange(other.node_, nullptr));
+    if (old) drop(old);
     return *this;
   }
   ~NodeRef() {
