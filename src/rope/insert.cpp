@@ -346,6 +346,14 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   // fits, none of the later sums can fail half-way through a rebuild.
   const std::int32_t newLength = checkedAdd(rope.length_, m);
 
+  // A shared root means every level is copied: straight to the general path.
+  if (rope.root_->isShared()) {
+    Rope result(insertRebuilding(std::move(rope.root_), position, text), newLength);
+    result.finger_ = std::move(rope.finger_);
+    if (result.finger_) result.finger_->leaf = nullptr;
+    return result;
+  }
+
   if (Finger* f = rope.finger_.get(); f != nullptr && f->leaf != nullptr && position >= f->from &&
                                       position < f->to &&
                                       insertAtFinger(*f, rope.root_.get(), position, text)) {

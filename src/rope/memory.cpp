@@ -36,6 +36,10 @@ char* allocateText(std::int32_t length, TextStore& store) {
     return static_cast<char*>(textPools[c - 1].allocate());
   }
   store = TextStore::Heap;
+  return allocateExactText(length);
+}
+
+char* allocateExactText(std::int32_t length) {
   auto* bytes = static_cast<char*>(std::malloc(std::size_t(length)));
   if (bytes == nullptr) throw std::bad_alloc();
   ++heapTexts;

@@ -15,9 +15,12 @@ inline constexpr std::int32_t MaxLeafLength = 1024;
 BlockPool& smallNodePool();   // Leaf, Unary
 BlockPool& branchNodePool();  // Branch
 
-// Storage for a text of `length` bytes: a pooled buffer whose capacity is the next power
-// of two from 32 up to MaxLeafLength, or an exact heap buffer for longer texts.
+// Storage for a text that is being written in place: a pooled buffer whose capacity is
+// the next power of two from 32 up to MaxLeafLength, or an exact heap buffer for longer
+// texts, which never grow.
 char* allocateText(std::int32_t length, TextStore& store);
+// Storage for exactly `length` bytes, in the store TextStore::Heap.
+char* allocateExactText(std::int32_t length);
 void releaseText(char* bytes, TextStore store);
 // Bytes a buffer of this store can hold; 0 when it may not be written in place.
 inline std::int32_t textCapacity(TextStore store) {

@@ -18,8 +18,11 @@ namespace ropebench {
 enum class NodeKind : std::uint8_t { Leaf, Unary, Branch, LeafPair, Triple };
 
 // Where a leaf's bytes live. Borrowed bytes belong to someone who outlives every rope
-// (the trace tables); pooled buffers have a power-of-two capacity from 32 to 1024 bytes
-// and may grow in place; heap buffers hold exactly one text longer than 1024 bytes.
+// (the trace tables). Pooled buffers have a power-of-two capacity from 32 to 1024 bytes:
+// a leaf written in place gets one, so that it can keep growing there. Heap buffers hold
+// exactly their text: a new leaf's text, which may well never change again (every version
+// of an undo history copies one), starts there and moves to a pooled buffer only when it
+// is first written in place.
 enum class TextStore : std::uint8_t {
   Borrowed = 0,
   Pooled32 = 1,

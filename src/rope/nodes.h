@@ -12,7 +12,7 @@ namespace ropebench {
 
 // A leaf over bytes that outlive every rope; they are never copied or written.
 NodeRef makeBorrowedLeaf(std::string_view text);
-// A leaf over a new buffer holding a, then b, then c.
+// A leaf over a new buffer holding exactly a, then b, then c.
 NodeRef makeOwnedLeaf(std::string_view a, std::string_view b = {}, std::string_view c = {});
 NodeRef makeUnary(NodeRef child);
 // A Branch whose leftLength the caller vouches for.
