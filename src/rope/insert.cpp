@@ -207,15 +207,26 @@ NodeRef finishRoot(InsertResult r) {
                                            std::string_view text) {
   const std::int32_t m = std::int32_t(text.size());
   PathStack path;
+  Node** entries = path.entries();  // the count stays in a local while the loop runs
+  std::size_t depth = 0, uniqueLevels = 0, capacity = path.capacity();
   Node* node = root.get();
   bool unique = !node->isShared();
   std::int32_t p = position;
   for (;;) {
     NodeKind kind = node->kind();
+    if (kind != NodeKind::Branch && kind != NodeKind::Unary) {
+      if (kind != NodeKind::Leaf) raiseAuxConstructor();
+      break;
+    }
+    if (depth == capacity) {
+      entries = path.grow(depth);
+      capacity = path.capacity();
+    }
+    uniqueLevels += unique;
     if (kind == NodeKind::Branch) {
       Branch* b = asBranch(node);
       const bool left = p < b->leftLength;
-      path.push(b, left, unique);
+      entries[depth++] = PathStack::tag(b, left);
       if (left) {
         if (unique) b->leftLength = checkedAdd(b->leftLength, m);
         node = b->left;
@@ -223,16 +234,13 @@ NodeRef finishRoot(InsertResult r) {
         p = checkedSub(p, b->leftLength);
         node = b->right;
       }
-    } else if (kind == NodeKind::Unary) {
-      path.push(node, false, unique);
-      node = asUnary(node)->child;
-    } else if (kind == NodeKind::Leaf) {
-      break;
     } else {
-      raiseAuxConstructor();
+      entries[depth++] = node;
+      node = asUnary(node)->child;
     }
     unique = unique && !node->isShared();
   }
+  path.setLevels(depth, uniqueLevels);
 
   root.release();  // from here the path carries the reference to the root
   Leaf* leaf = asLeaf(node);
@@ -252,8 +260,35 @@ NodeRef finishRoot(InsertResult r) {
   return finishRoot(std::move(r));
 }
 
+// Copies up to 16 bytes with at most four moves, the way small copies are done inline:
+// two overlapping pieces cover every length of their range. Most inserts are one to
+// three bytes.
+inline void copySmall(char* to, const char* from, std::int32_t m) {
+  if (m >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + m - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + m - 8, &tail, 8);
+  } else if (m >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + m - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + m - 4, &tail, 4);
+  } else if (m >= 2) {
+    std::uint16_t head, tail;
+    std::memcpy(&head, from, 2);
+    std::memcpy(&tail, from + m - 2, 2);
+    std::memcpy(to, &head, 2);
+    std::memcpy(to + m - 2, &tail, 2);
+  } else if (m == 1) {
+    *to = *from;
+  }
+}
+
 // Writes s at `at` into a leaf only this insert can see, whose text stays within 1024 bytes.
-void writeIntoLeaf(Leaf* leaf, std::int32_t at, std::string_view s) {
+[[gnu::always_inline]] inline void writeIntoLeaf(Leaf* leaf, std::int32_t at, std::string_view s) {
   const std::int32_t n = leaf->length;
   const std::int32_t m = std::int32_t(s.size());
   if (n + m > textCapacity(leaf->store())) {
@@ -263,8 +298,7 @@ void writeIntoLeaf(Leaf* leaf, std::int32_t at, std::string_view s) {
   char* bytes = leaf->bytes;
   if (at < n) std::memmove(bytes + at + m, bytes + at, std::size_t(n - at));
   if (m <= 16) {
-    for (std::int32_t i = 0; i < m; ++i)
-      bytes[at + i] = s[std::size_t(i)];
+    copySmall(bytes + at, s.data(), m);
   } else {
     std::memcpy(bytes + at, s.data(), s.size());
   }

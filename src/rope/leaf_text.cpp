@@ -1,5 +1,6 @@
 #include "rope/leaf_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rope/checked.h"
@@ -11,7 +12,7 @@ namespace ropebench {
 namespace {
 
 void setStore(Leaf* leaf, TextStore store) {
-  leaf->header = (leaf->header & ~(7u << 3)) | std::uint32_t(store) << 3;
+  leaf->header = (leaf->header & ~(31u << 3)) | std::uint32_t(store) << 3;
 }
 
 }  // namespace
@@ -40,8 +41,10 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
     leaf->length = total;
     return;
   }
+  // Written in place once, likely written again: leave room to grow, up to the most a
+  // leaf that takes inserts can hold.
   TextStore newStore;
-  char* fresh = allocateText(total, newStore);
+  char* fresh = allocateText(std::max(total, std::min(2 * n, MaxLeafLength)), newStore);
   std::memcpy(fresh, leaf->bytes, std::size_t(p));
   std::memcpy(fresh + p, s.data(), s.size());
   std::memcpy(fresh + p + m, leaf->bytes + p, std::size_t(tail));

@@ -1,6 +1,5 @@
 #include "rope/memory.h"
 
-#include <bit>
 #include <cstdlib>
 #include <new>
 
@@ -8,39 +7,23 @@ namespace ropebench {
 
 namespace {
 
-constinit BlockPool smallNodes{16};
-constinit BlockPool branchNodes{24};
-// Index c - 1 holds the pool of TextStore c, blocks of 32 << (c - 1) bytes.
-constinit BlockPool textPools[6] = {BlockPool{32},  BlockPool{64},  BlockPool{128},
-                                    BlockPool{256}, BlockPool{512}, BlockPool{1024}};
+// Index c - 1 holds the pool of TextStore c, blocks of 64 * c bytes.
+constinit BlockPool textPools[16] = {
+    BlockPool{64},  BlockPool{128}, BlockPool{192}, BlockPool{256}, BlockPool{320}, BlockPool{384},
+    BlockPool{448}, BlockPool{512}, BlockPool{576}, BlockPool{640}, BlockPool{704}, BlockPool{768},
+    BlockPool{832}, BlockPool{896}, BlockPool{960}, BlockPool{1024}};
 std::size_t heapTexts = 0;
-
-int pooledClass(std::int32_t length) {
-  int width = std::bit_width(static_cast<std::uint32_t>(length - 1));
-  return width <= 5 ? 1 : width - 4;
-}
 
 }  // namespace
 
-BlockPool& smallNodePool() {
-  return smallNodes;
-}
-BlockPool& branchNodePool() {
-  return branchNodes;
-}
-
-char* allocateText(std::int32_t length, TextStore& store) {
-  if (length <= MaxLeafLength) {
-    int c = pooledClass(length);
+char* allocateText(std::int32_t capacity, TextStore& store) {
+  if (capacity <= MaxLeafLength) {
+    const int c = capacity <= 64 ? 1 : (capacity + 63) / 64;
     store = TextStore(c);
     return static_cast<char*>(textPools[c - 1].allocate());
   }
   store = TextStore::Heap;
-  return allocateExactText(length);
-}
-
-char* allocateExactText(std::int32_t length) {
-  auto* bytes = static_cast<char*>(std::malloc(std::size_t(length)));
+  auto* bytes = static_cast<char*>(std::malloc(std::size_t(capacity)));
   if (bytes == nullptr) throw std::bad_alloc();
   ++heapTexts;
   return bytes;

@@ -12,20 +12,24 @@ namespace ropebench {
 inline constexpr std::int32_t MaxLeafLength = 1024;
 
 // Pools for the two node sizes.
-BlockPool& smallNodePool();   // Leaf, Unary
-BlockPool& branchNodePool();  // Branch
+inline constinit BlockPool smallNodes{16};   // Leaf, Unary
+inline constinit BlockPool branchNodes{24};  // Branch
+inline BlockPool& smallNodePool() {
+  return smallNodes;
+}
+inline BlockPool& branchNodePool() {
+  return branchNodes;
+}
 
-// Storage for a text that is being written in place: a pooled buffer whose capacity is
-// the next power of two from 32 up to MaxLeafLength, or an exact heap buffer for longer
-// texts, which never grow.
-char* allocateText(std::int32_t length, TextStore& store);
-// Storage for exactly `length` bytes, in the store TextStore::Heap.
-char* allocateExactText(std::int32_t length);
+// Storage for at least `capacity` bytes: a pooled buffer (capacity rounded up to a
+// multiple of 64) up to MaxLeafLength, an exact heap buffer beyond.
+char* allocateText(std::int32_t capacity, TextStore& store);
 void releaseText(char* bytes, TextStore store);
 // Bytes a buffer of this store can hold; 0 when it may not be written in place.
 inline std::int32_t textCapacity(TextStore store) {
-  if (store == TextStore::Borrowed || store == TextStore::Heap) return 0;
-  return std::int32_t(32) << (int(store) - 1);
+  const auto c = std::int32_t(store);
+  return c >= std::int32_t(TextStore::Pooled64) && c <= std::int32_t(TextStore::Pooled1024) ? 64 * c
+                                                                                            : 0;
 }
 
 // Nodes and pooled text buffers currently handed out; 0 once every rope is gone.

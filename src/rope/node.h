@@ -18,16 +18,15 @@ namespace ropebench {
 enum class NodeKind : std::uint8_t { Leaf, Unary, Branch, LeafPair, Triple };
 
 // Where a leaf's bytes live. Borrowed bytes belong to someone who outlives every rope
-// (the trace tables). Pooled buffers have a power-of-two capacity from 32 to 1024 bytes:
-// a leaf written in place gets one, so that it can keep growing there. Heap buffers hold
-// exactly their text: a new leaf's text, which may well never change again (every version
-// of an undo history copies one), starts there and moves to a pooled buffer only when it
-// is first written in place.
+// (the trace tables) and are never written. Pooled buffers hold up to 1024 bytes in
+// steps of 64: a new leaf's text gets the smallest that fits (every version of an undo
+// history copies one leaf), a text written in place gets room to keep growing there.
+// Heap buffers hold exactly one text longer than 1024 bytes, which never grows.
 enum class TextStore : std::uint8_t {
   Borrowed = 0,
-  Pooled32 = 1,
-  Pooled1024 = 6,
-  Heap = 7,
+  Pooled64 = 1,
+  Pooled1024 = 16,
+  Heap = 17,
 };
 
 struct Node {
@@ -45,7 +44,7 @@ struct Leaf : Node {
   std::int32_t length;
   char* bytes;  // written only while the leaf is unshared and its store is pooled
 
-  TextStore store() const { return TextStore((header >> 3) & 7u); }
+  TextStore store() const { return TextStore((header >> 3) & 31u); }
   std::string_view text() const { return {bytes, std::size_t(length)}; }
 };
 

@@ -42,8 +42,8 @@ NodeRef makeOwnedLeaf(std::string_view a, std::string_view b, std::string_view c
   std::int32_t length = checkedAdd(checkedAdd(std::int32_t(a.size()), std::int32_t(b.size())),
                                    std::int32_t(c.size()));
   if (length == 0) return makeBorrowedLeaf({});  // nothing to own
-  char* bytes = allocateExactText(length);
-  const TextStore store = TextStore::Heap;
+  TextStore store;
+  char* bytes = allocateText(length, store);
   char* end = bytes;
   for (std::string_view part : {a, b, c}) {
     if (part.empty()) continue;  // an empty view may hold no pointer at all

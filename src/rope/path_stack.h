@@ -23,11 +23,34 @@ class PathStack {
   PathStack& operator=(const PathStack&) = delete;
 
   void push(Node* node, bool wentLeft, bool unique) {
-    if (size_ == capacity_) grow();
-    entries_[size_++] =
-        reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(node) | std::uintptr_t(wentLeft));
+    if (size_ == capacity_) grow(size_);
+    entries_[size_++] = tag(node, wentLeft);
     uniqueLevels_ += unique;
   }
+
+  // For a descent that keeps the count in a local of its own while it runs: the storage,
+  // how much it holds, room for more (which copies the first `used` entries), and the
+  // final counts.
+  Node** entries() { return entries_; }
+  std::size_t capacity() const { return capacity_; }
+  Node** grow(std::size_t used) {
+    auto larger = std::make_unique<Node*[]>(capacity_ * 2);
+    for (std::size_t i = 0; i < used; ++i)
+      larger[i] = entries_[i];
+    spilled_ = std::move(larger);
+    entries_ = spilled_.get();
+    capacity_ *= 2;
+    return entries_;
+  }
+  void setLevels(std::size_t size, std::size_t uniqueLevels) {
+    size_ = size;
+    uniqueLevels_ = uniqueLevels;
+  }
+  static Node* tag(Node* node, bool wentLeft) {
+    return reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(node) |
+                                   std::uintptr_t(wentLeft));
+  }
+
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
@@ -38,14 +61,6 @@ class PathStack {
 
  private:
   std::uintptr_t bits(std::size_t i) const { return reinterpret_cast<std::uintptr_t>(entries_[i]); }
-  void grow() {
-    auto larger = std::make_unique<Node*[]>(capacity_ * 2);
-    for (std::size_t i = 0; i < size_; ++i)
-      larger[i] = entries_[i];
-    spilled_ = std::move(larger);
-    entries_ = spilled_.get();
-    capacity_ *= 2;
-  }
 
   static constexpr std::size_t kInline = 64;
   // Entries are stored as pointers, never as integers: a store of a pointer cannot alias
