@@ -1,0 +1,194 @@
+#include "rope/insert_at.h"
+
+#include "io/failure.h"
+#include "rope/checked.h"
+#include "rope/leaf_rules.h"
+#include "rope/leaf_text.h"
+#include "rope/memory.h"
+#include "rope/nodes.h"
+#include "rope/path_stack.h"
+#include "rope/rebalance.h"
+#include "rope/rule_counts.h"
+
+namespace ropebench {
+
+namespace {
+
+// The sibling-merge test: two leaves side by side that fit into one.
+bool mergeable(const Node* first, const Node* second) {
+  bool merges = first->kind() == NodeKind::Leaf && second->kind() == NodeKind::Leaf &&
+                checkedAdd(asLeaf(first)->length, asLeaf(second)->length) <= MaxLeafLength;
+  if (merges) countRule(Rule::SiblingMerge);
+  return merges;
+}
+
+// Each join rebuilds one level from the result of the level below. `unique`: nobody else
+// sees the node, its on-path child reference was handed down and it may be reused.
+// `owned`: this insert holds one reference to the node (its parent is unique), dropped
+// once the level is rebuilt.
+
+void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
+  if (unique) {
+    if (r.mode == Mode::Grown) {
+      freeShell(node);
+      r = growUnary(std::move(r));
+      return;
+    }
+    asUnary(node)->child = r.parts[0].release();
+    r.setNode(r.mode, NodeRef::adopt(node));
+    return;
+  }
+  NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
+  if (r.mode == Mode::Grown) {
+    r = growUnary(std::move(r));
+    return;
+  }
+  r.setNode(r.mode, makeUnary(std::move(r.parts[0])));
+}
+
+void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
+  if (unique) {
+    NodeRef right = NodeRef::adopt(node->right);
+    if (r.mode == Mode::SameShape && !mergeable(r.parts[0].get(), right.get())) {
+      node->left = r.parts[0].release();  // leftLength was bumped on the way down
+      right.release();
+      r.setNode(Mode::SameShape, NodeRef::adopt(node));
+      return;
+    }
+    freeShell(node);
+    if (r.mode == Mode::SameShape) {
+      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+    } else if (r.mode == Mode::Grown) {
+      r = growLeft(std::move(r), std::move(right));
+    } else {
+      r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right)));
+    }
+    return;
+  }
+  NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
+  NodeRef right = NodeRef::share(node->right);
+  if (r.mode == Mode::SameShape) {
+    if (mergeable(r.parts[0].get(), right.get())) {
+      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+    } else {
+      r.setNode(Mode::SameShape, makeBranchWithLength(checkedAdd(node->leftLength, m),
+                                                      std::move(r.parts[0]), std::move(right)));
+    }
+  } else if (r.mode == Mode::Grown) {
+    r = growLeft(std::move(r), std::move(right));
+  } else {
+    r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right)));
+  }
+}
+
+void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
+  if (unique) {
+    NodeRef left = NodeRef::adopt(node->left);
+    if (r.mode == Mode::SameShape && !mergeable(left.get(), r.parts[0].get())) {
+      node->right = r.parts[0].release();
+      left.release();
+      r.setNode(Mode::SameShape, NodeRef::adopt(node));
+      return;
+    }
+    freeShell(node);
+    if (r.mode == Mode::SameShape) {
+      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+    } else if (r.mode == Mode::Grown) {
+      r = growRight(std::move(left), std::move(r));
+    } else {
+      r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0])));
+    }
+    return;
+  }
+  NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
+  NodeRef left = NodeRef::share(node->left);
+  if (r.mode == Mode::SameShape) {
+    if (mergeable(left.get(), r.parts[0].get())) {
+      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+    } else {
+      r.setNode(Mode::SameShape,
+                makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
+    }
+  } else if (r.mode == Mode::Grown) {
+    r = growRight(std::move(left), std::move(r));
+  } else {
+    r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0])));
+  }
+}
+
+}  // namespace
+
+InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
+  const std::int32_t m = std::int32_t(text.size());
+  PathStack path;
+  Node** entries = path.entries();  // the count stays in a local while the loop runs
+  std::size_t depth = 0, uniqueLevels = 0, capacity = path.capacity();
+  Node* node = root.get();
+  bool unique = !node->isShared();
+  std::int32_t p = position;
+  for (;;) {
+    NodeKind kind = node->kind();
+    if (kind != NodeKind::Branch && kind != NodeKind::Unary) {
+      if (kind != NodeKind::Leaf) raiseAuxConstructor();
+      break;
+    }
+    if (depth == capacity) {
+      entries = path.grow(depth);
+      capacity = path.capacity();
+    }
+    uniqueLevels += unique;
+    if (kind == NodeKind::Branch) {
+      Branch* b = asBranch(node);
+      const bool left = p < b->leftLength;
+      entries[depth++] = PathStack::tag(b, left);
+      if (left) {
+        if (unique) b->leftLength = checkedAdd(b->leftLength, m);
+        node = b->left;
+      } else {
+        p = checkedSub(p, b->leftLength);
+        node = b->right;
+      }
+    } else {
+      entries[depth++] = node;
+      node = asUnary(node)->child;
+    }
+    unique = unique && !node->isShared();
+  }
+  path.setLevels(depth, uniqueLevels);
+
+  root.release();  // from here the path carries the reference to the root
+  Leaf* leaf = asLeaf(node);
+  const bool leafOwned = path.empty() || path.unique(path.size() - 1);
+  InsertResult r = insertIntoLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), text, p);
+  for (std::size_t i = path.size(); i-- > 0;) {
+    Node* level = path.node(i);
+    const bool owned = i == 0 || path.unique(i - 1);
+    if (level->kind() == NodeKind::Unary) {
+      joinUnary(level, path.unique(i), owned, r);
+    } else if (path.wentLeft(i)) {
+      joinLeft(asBranch(level), path.unique(i), owned, r, m);
+    } else {
+      joinRight(asBranch(level), path.unique(i), owned, r);
+    }
+  }
+  return r;
+}
+
+NodeRef finishRoot(InsertResult r) {
+  auto& [t1, t2, t3] = r.parts;
+  switch (r.mode) {
+    case Mode::SameShape:
+      return std::move(t1);
+    case Mode::Shrunk:
+      return r.kind == NodeKind::Unary ? takeChild(std::move(t1)) : std::move(t1);
+    case Mode::Grown:
+      break;
+  }
+  if (r.kind == NodeKind::LeafPair) return makeBranch(std::move(t1), std::move(t2));
+  if (r.kind == NodeKind::Triple) {
+    return makeBranch(makeBranch(std::move(t1), std::move(t2)), makeUnary(std::move(t3)));
+  }
+  return std::move(t1);
+}
+
+}  // namespace ropebench

@@ -1,0 +1,28 @@
+// The general insert: the descent to the leaf, the leaf rules, and the rebuilding of
+// every level on the way back up by the growing and shrinking rules.
+//
+// A node only this insert can see (the rope was handed over and every node above it has
+// a single reference) is reused: its leftLength is bumped on the way down and its memory
+// holds the rebuilt level. Shared nodes are copied, so a rope that anybody else still
+// references never changes.
+//
+// An allocation failure part-way through a rebuild leaks the handed-over rope; it ends
+// the run anyway.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "rope/insert_result.h"
+
+namespace ropebench {
+
+// Inserts text at position into the tree under root, consuming the reference, and
+// returns what the top level hands up.
+InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position);
+
+// The rope's new root from the top level's result: the only place where the rope gains
+// a level at the top or drops a Unary there.
+NodeRef finishRoot(InsertResult result);
+
+}  // namespace ropebench
