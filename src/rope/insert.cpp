@@ -71,14 +71,14 @@ bool turnedLeft(Node* entry) {
   return reinterpret_cast<std::uintptr_t>(entry) & 1;
 }
 
-[[gnu::noinline]] void rememberPath(std::unique_ptr<Finger>& finger, Node* const* levels,
-                                    std::size_t depth, Leaf* leaf, std::int64_t from,
-                                    std::int64_t to, std::int32_t start) {
+[[gnu::noinline]] void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth,
+                                    Leaf* leaf, std::int64_t from, std::int64_t to,
+                                    std::int32_t start) {
   if (depth > Finger::kLevels) {
     if (finger) finger->leaf = nullptr;
     return;
   }
-  if (!finger) finger = std::make_unique<Finger>();
+  if (!finger) finger = new Finger;  // the rope owns it from here
   Finger& f = *finger;
   f.leaf = leaf;
   f.from = from;
@@ -106,14 +106,14 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   // A shared root means every level is copied: straight to the general path.
   if (rope.root_->isShared()) {
     Rope result(finishRoot(insertAt(std::move(rope.root_), text, position)), newLength);
-    result.finger_ = std::move(rope.finger_);
+    std::swap(result.finger_, rope.finger_);
     if (result.finger_) result.finger_->leaf = nullptr;
     return result;
   }
 
-  if (Finger* f = rope.finger_.get(); f != nullptr && f->leaf != nullptr && position >= f->from &&
-                                      position < f->to &&
-                                      insertAtFinger(*f, rope.root_.get(), position, text)) {
+  if (Finger* f = rope.finger_; f != nullptr && f->leaf != nullptr && position >= f->from &&
+                                position < f->to &&
+                                insertAtFinger(*f, rope.root_.get(), position, text)) {
     rope.length_ = newLength;
     return rope;
   }
@@ -186,7 +186,7 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
 
   if (rope.finger_) rope.finger_->leaf = nullptr;  // the rebuild may free what it names
   Rope result(finishRoot(insertAt(std::move(rope.root_), text, position)), newLength);
-  result.finger_ = std::move(rope.finger_);
+  std::swap(result.finger_, rope.finger_);
   return result;
 }
 

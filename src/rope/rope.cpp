@@ -42,9 +42,9 @@ Rope& Rope::operator=(const Rope& other) {
   if (finger_) finger_->leaf = nullptr;
   return *this;
 }
-Rope::Rope(Rope&& other) noexcept = default;
-Rope& Rope::operator=(Rope&& other) noexcept = default;
-Rope::~Rope() = default;
+void Rope::dropFinger(Finger* finger) {
+  delete finger;
+}
 
 Rope emptyRope() {
   return Rope();

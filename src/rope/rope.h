@@ -13,8 +13,8 @@
 
 #include <cstdint>
 #include <forward_list>
-#include <memory>
 #include <string_view>
+#include <utility>
 
 #include "rope/node_ref.h"
 
@@ -29,17 +29,31 @@ class Rope {
   // last edited) and ends the original's: once shared, the tree may not change in place.
   Rope(const Rope& other);
   Rope& operator=(const Rope& other);
-  Rope(Rope&& other) noexcept;
-  Rope& operator=(Rope&& other) noexcept;
-  ~Rope();
+  // A moved-from rope may only be assigned to or destroyed.
+  Rope(Rope&& other) noexcept
+      : root_(std::move(other.root_)),
+        length_(other.length_),
+        finger_(std::exchange(other.finger_, nullptr)) {}
+  Rope& operator=(Rope&& other) noexcept {
+    root_ = std::move(other.root_);
+    length_ = other.length_;
+    Finger* old = std::exchange(finger_, std::exchange(other.finger_, nullptr));
+    if (old) dropFinger(old);
+    return *this;
+  }
+  ~Rope() {
+    if (finger_) dropFinger(finger_);
+  }
 
   const Node* root() const { return root_.get(); }
 
  private:
   Rope(NodeRef root, std::int32_t length);
+  static void dropFinger(Finger* finger);
+
   NodeRef root_;
   std::int32_t length_ = 0;  // document length, so an insert that would pass 2^31-1 fails first
-  mutable std::unique_ptr<Finger> finger_;  // see finger.h
+  mutable Finger* finger_ = nullptr;  // owned; see finger.h
 
   friend Rope insert(Rope rope, std::int32_t position, std::string_view text);
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
