@@ -132,8 +132,8 @@ def bar_text(value):
     return f"{value:,.0f}" if value >= 100 else f"{value:.3g}"
 
 
-def fmt(value, spec):
-    return "—" if value is None else format(value, spec)
+def fmt(value, layout):
+    return "—" if value is None else format(value, layout)
 
 
 def table_rows(results):
