@@ -86,7 +86,8 @@ TEST(Persistence, ASecondReferenceTakenBetweenHandedOverInsertsStaysUnchanged) {
   for (bool byAssignment : {false, true}) {
     SCOPED_TRACE(byAssignment ? "assigned" : "copied");
     Rope rope = insert(emptyRope(), 0, "0123456789");
-    for (int i = 0; i < 4; ++i) rope = insert(std::move(rope), 5, x);
+    for (int i = 0; i < 4; ++i)
+      rope = insert(std::move(rope), 5, x);
     Rope other;
     if (byAssignment) {
       other = rope;
@@ -95,9 +96,11 @@ TEST(Persistence, ASecondReferenceTakenBetweenHandedOverInsertsStaysUnchanged) {
       other = std::move(copied);
     }
     const std::string shared = "01234xxxx56789";
-    for (int i = 0; i < 4; ++i) rope = insert(std::move(rope), 5, y);
+    for (int i = 0; i < 4; ++i)
+      rope = insert(std::move(rope), 5, y);
     EXPECT_EQ(testing::documentOf(other), shared);
-    for (int i = 0; i < 4; ++i) other = insert(std::move(other), 2, y);
+    for (int i = 0; i < 4; ++i)
+      other = insert(std::move(other), 2, y);
     EXPECT_EQ(testing::documentOf(rope), "01234yyyyxxxx56789");
     EXPECT_EQ(testing::documentOf(other), "01yyyy234xxxx56789");
   }
