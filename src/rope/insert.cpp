@@ -92,6 +92,50 @@ bool turnedLeft(Node* entry) {
   }
 }
 
+// The same case with some node on the way shared: every level keeps its shape, so the
+// levels from the first shared node down are copied as they are (a Branch's leftLength
+// grows by the text's length where the way turned left) around a new leaf, and the
+// unique levels above are updated in place. Built from the leaf up, so that a failing
+// allocation leaves nothing half linked.
+void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, Leaf* leaf,
+                    std::int32_t p, std::string_view text) {
+  const std::int32_t m = std::int32_t(text.size());
+  auto nodeAt = [&](std::size_t i) -> Node* { return i < depth ? untagged(levels[i]) : leaf; };
+  std::size_t firstShared = 0;
+  while (!nodeAt(firstShared)->isShared())
+    ++firstShared;
+
+  const std::int32_t n = leaf->length;
+  countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
+  NodeRef copy = rewriteLeaf(NodeRef::share(leaf), p <= 0 ? 0 : (p >= n ? n : p), text, true,
+                             Bytes::Borrowable);
+  for (std::size_t i = depth; i-- > firstShared;) {
+    Node* old = untagged(levels[i]);
+    if (old->kind() == NodeKind::Unary) {
+      copy = makeUnary(std::move(copy));
+    } else if (turnedLeft(levels[i])) {
+      const Branch* b = asBranch(old);
+      copy = makeBranchWithLength(b->leftLength + m, std::move(copy), NodeRef::share(b->right));
+    } else {
+      const Branch* b = asBranch(old);
+      copy = makeBranchWithLength(b->leftLength, NodeRef::share(b->left), std::move(copy));
+    }
+  }
+
+  if (firstShared == 0) {
+    root = std::move(copy);  // drops this rope's reference to the old root
+    return;
+  }
+  for (std::size_t i = 0; i < firstShared; ++i) {
+    if (turnedLeft(levels[i])) asBranch(untagged(levels[i]))->leftLength += m;
+  }
+  Node* parent = untagged(levels[firstShared - 1]);
+  Node*& slot = parent->kind() == NodeKind::Unary     ? asUnary(parent)->child
+                : turnedLeft(levels[firstShared - 1]) ? asBranch(parent)->left
+                                                      : asBranch(parent)->right;
+  drop(std::exchange(slot, copy.release()));  // the unique parent's reference to the old node
+}
+
 }  // namespace
 
 Rope insert(Rope rope, std::int32_t position, std::string_view text) {
@@ -102,14 +146,6 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   // Every length computed below is at most the new document length, so once this sum
   // fits, none of the later sums can fail half-way through a rebuild.
   const std::int32_t newLength = checkedAdd(rope.length_, m);
-
-  // A shared root means every level is copied: straight to the general path.
-  if (rope.root_->isShared()) {
-    Rope result(finishRoot(insertAt(std::move(rope.root_), text, position)), newLength);
-    std::swap(result.finger_, rope.finger_);
-    if (result.finger_) result.finger_->leaf = nullptr;
-    return result;
-  }
 
   if (Finger* f = rope.finger_; f != nullptr && f->leaf != nullptr && position >= f->from &&
                                 position < f->to &&
@@ -160,7 +196,7 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
     }
   }
 
-  if (headers < 2 * Node::kOneRef && node->kind() == NodeKind::Leaf) {
+  if (node->kind() == NodeKind::Leaf) {
     Leaf* leaf = asLeaf(node);
     const std::int32_t n = leaf->length;
     bool keepsShape = n + m <= MaxLeafLength;
@@ -171,7 +207,7 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
       keepsShape =
           sibling->kind() != NodeKind::Leaf || n + m + asLeaf(sibling)->length > MaxLeafLength;
     }
-    if (keepsShape) {
+    if (keepsShape && headers < 2 * Node::kOneRef) {
       countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
       writeIntoLeaf(leaf, p <= 0 ? 0 : (p >= n ? n : p), text);
       for (std::size_t i = 0; i < depth; ++i) {
@@ -179,6 +215,12 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
       }
       if (to != kNoBound) to += m;
       rememberPath(rope.finger_, levels, depth, leaf, from, to, start);
+      rope.length_ = newLength;
+      return rope;
+    }
+    if (keepsShape) {
+      copySharedPath(rope.root_, levels, depth, leaf, p, text);
+      if (rope.finger_) rope.finger_->leaf = nullptr;
       rope.length_ = newLength;
       return rope;
     }
