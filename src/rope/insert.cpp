@@ -1,11 +1,12 @@
-// insert: the two fast paths for the common case, in front of the general insert.
+// insert: the fast paths for the common case, in front of the general insert.
 //
-// Most inserts of a handed-over rope land in a leaf that takes the text without changing
-// shape, every node on the way being this rope's alone. Such an insert needs no rebuild:
-// the leaf is written in its own buffer and the leftLength of every Branch where the way
-// turned left grows by the text's length. The finger (finger.h) finds that leaf without
-// a descent when the insert lands where the previous one did; otherwise a descent that
-// only looks finds it and records the way for the finger. Everything else goes to the
+// Most inserts land in a leaf that takes the text without changing shape. Such an insert
+// needs no rebuild: only the leaf's text and the leftLength of every Branch where the way
+// turned left change. When every node on the way is this rope's alone (the rope was
+// handed over), they change in place: the finger (finger.h) finds the leaf without a
+// descent when the insert lands where the previous one did, otherwise a descent that
+// only looks finds it and records the way for the finger. When some node on the way is
+// shared, the path from there down is copied as it is. Everything else goes to the
 // general insert (insert_at.h).
 #include <cassert>
 #include <cstring>
