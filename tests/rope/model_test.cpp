@@ -37,8 +37,8 @@ class Model {
  public:
   explicit Model(unsigned seed) : random_(seed) {}
 
-  std::int32_t position(std::int32_t length) {
-    switch (pick({5, 10, 10, 5, 70})) {
+  std::int32_t position(const Rope& rope, std::int32_t length) {
+    switch (pick({5, 10, 10, 5, 35, 35})) {
       case 0:
         return -std::int32_t(random_() % 100 + 1);
       case 1:
@@ -47,8 +47,16 @@ class Model {
         return length;
       case 3:
         return length + std::int32_t(random_() % 100 + 1);
-      default:
+      case 4:
         return length == 0 ? 0 : std::int32_t(random_() % std::uint32_t(length));
+      default: {
+        // Near the end of a leaf: where merges happen, and the shrinking rules with them.
+        std::vector<std::int32_t> ends;
+        std::int32_t at = 0;
+        for (std::string_view t : flatten(rope))
+          ends.push_back(at += std::int32_t(t.size()));
+        return ends[random_() % ends.size()] + std::int32_t(random_() % 5) - 2;
+      }
     }
   }
 
@@ -101,7 +109,7 @@ void runSeed(const Profile& profile, unsigned seed) {
   for (int step = 0; step < profile.steps; ++step) {
     SCOPED_TRACE(::testing::Message() << profile.name << " seed " << seed << " step " << step);
     const std::string& text = model.text(profile.lengthWeights);
-    std::int32_t position = model.position(std::int32_t(document.size()));
+    std::int32_t position = model.position(rope, std::int32_t(document.size()));
     std::string next = modelInsert(document, position, text);
 
     if (model.chance(20)) {

@@ -55,8 +55,17 @@ std::int32_t textLength(std::uint32_t lengthClass, std::uint32_t v) {
   }
 }
 
-std::int32_t position(std::uint32_t mode, std::uint32_t v, std::int32_t length) {
-  switch (mode % 5) {
+// Where the leaves of a rope end, in document order.
+std::vector<std::int32_t> leafEnds(const Rope& rope) {
+  std::vector<std::int32_t> ends;
+  std::int32_t at = 0;
+  for (std::string_view text : ropebench::flatten(rope))
+    ends.push_back(at += std::int32_t(text.size()));
+  return ends;
+}
+
+std::int32_t position(std::uint32_t mode, std::uint32_t v, const Rope& rope, std::int32_t length) {
+  switch (mode % 6) {
     case 0:
       return -std::int32_t(v % 100) - 1;
     case 1:
@@ -65,8 +74,14 @@ std::int32_t position(std::uint32_t mode, std::uint32_t v, std::int32_t length) 
       return length;
     case 3:
       return length + 1 + std::int32_t(v % 100);
-    default:
+    case 4:
       return length == 0 ? 0 : std::int32_t(v % std::uint32_t(length));
+    default: {
+      // Near the end of a leaf: where merges happen, and the shrinking rules with them.
+      std::vector<std::int32_t> ends = leafEnds(rope);
+      const std::uint32_t count = std::uint32_t(ends.size());
+      return ends[v % count] + std::int32_t(v / count % 5) - 2;
+    }
   }
 }
 
@@ -91,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t step = 0; !input.empty() && step < 512; ++step) {
     std::uint32_t flags = input.byte();
     std::int32_t length = textLength(flags, input.word());
-    std::int32_t at = position(flags >> 3, input.word(), std::int32_t(document.size()));
+    std::int32_t at = position(flags >> 3, input.word(), rope, std::int32_t(document.size()));
     texts.emplace_back(std::size_t(length), char('a' + step % 26));
     const std::string& text = texts.back();
 
