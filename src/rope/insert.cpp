@@ -19,6 +19,7 @@
 #include "rope/leaf_text.h"
 #include "rope/memory.h"
 #include "rope/nodes.h"
+#include "rope/path_stack.h"
 #include "rope/rope.h"
 #include "rope/rule_counts.h"
 
@@ -62,14 +63,6 @@ bool insertAtFinger(Finger& f, const Node* root, std::int32_t position, std::str
     turns[i]->leftLength += m;
   if (f.to != kNoBound) f.to += m;
   return true;
-}
-
-// Entries of the fast descent: a node's address with the side taken in its low bit.
-Node* untagged(Node* entry) {
-  return reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(entry) & ~std::uintptr_t(1));
-}
-bool turnedLeft(Node* entry) {
-  return reinterpret_cast<std::uintptr_t>(entry) & 1;
 }
 
 [[gnu::noinline]] void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth,
@@ -173,7 +166,7 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
         Branch* b = asBranch(node);
         const std::int32_t k = b->leftLength;
         const bool left = p < k;
-        levels[depth++] = reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(b) | left);
+        levels[depth++] = tagged(b, left);
         if (left) {
           to = std::int64_t(start) + k;
           node = b->left;

@@ -140,7 +140,7 @@ InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position
     if (kind == NodeKind::Branch) {
       Branch* b = asBranch(node);
       const bool left = p < b->leftLength;
-      entries[depth++] = PathStack::tag(b, left);
+      entries[depth++] = tagged(b, left);
       if (left) {
         if (unique) b->leftLength = checkedAdd(b->leftLength, m);
         node = b->left;
