@@ -1,7 +1,6 @@
 #include "driver/replay.h"
 
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <cstdint>
 #include <forward_list>
@@ -11,29 +10,19 @@
 
 #include "fixture_trace.h"
 #include "io/failure.h"
+#include "reserved_address_space.h"
+#include "shape.h"
 
 namespace ropebench {
 namespace {
 
+using testing::documentOf;
 using testing::FixtureTrace;
-
-std::vector<std::string> leafTexts(const Rope& rope) {
-  std::vector<std::string> texts;
-  for (std::string_view text : flatten(rope))
-    texts.emplace_back(text);
-  return texts;
-}
-
-std::string document(const Rope& rope) {
-  std::string joined;
-  for (std::string_view text : flatten(rope))
-    joined += text;
-  return joined;
-}
+using testing::leafTexts;
 
 TEST(Replay, AppliesEveryRecordInTableOrder) {
   const FixtureTrace trace("fixture", {{0, "abc"}, {1, "XY"}, {5, "!"}, {0, ">"}, {3, "-"}});
-  EXPECT_EQ(document(replay(trace)), ">aX-Ybc!");
+  EXPECT_EQ(documentOf(replay(trace)), ">aX-Ybc!");
 }
 
 TEST(Replay, TraceOfEmptyTextsGivesTheEmptyRope) {
@@ -60,31 +49,15 @@ TEST(Replay, EmptyTextIsSkippedRatherThanInserted) {
 
 TEST(Replay, EveryReplayStartsFromAnEmptyDocument) {
   const FixtureTrace trace("fixture", {{0, "one"}, {3, " two"}});
-  EXPECT_EQ(document(replay(trace)), "one two");
-  EXPECT_EQ(document(replay(trace)), "one two");
+  EXPECT_EQ(documentOf(replay(trace)), "one two");
+  EXPECT_EQ(documentOf(replay(trace)), "one two");
 }
 
-// A text whose length does not fit 32 bits, made without memory to back it: the view
-// points into reserved address space that any read would fault on, so the test also
-// shows that the length is refused before anything touches the text.
-class ReservedAddressSpace {
- public:
-  explicit ReservedAddressSpace(std::size_t size) : size_(size) {
-    base_ = ::mmap(nullptr, size_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  }
-  ~ReservedAddressSpace() {
-    if (base_ != MAP_FAILED) ::munmap(base_, size_);
-  }
-  const char* bytes() const { return base_ == MAP_FAILED ? nullptr : static_cast<char*>(base_); }
-
- private:
-  std::size_t size_;
-  void* base_;
-};
-
+// A text whose length does not fit 32 bits, made without memory to back it: any read
+// of it would fault, so the test also shows that the length is refused first.
 TEST(Replay, TextLongerThanTheLongestStringRaisesSequenceLength) {
   constexpr std::uint32_t kTooLong = 2'147'483'648u;
-  const ReservedAddressSpace space(kTooLong);
+  const testing::ReservedAddressSpace space(kTooLong);
   ASSERT_NE(space.bytes(), nullptr) << "cannot reserve 2 GiB of address space";
   const PackedRecord records[] = {{0, 0, kTooLong}};
   const Trace trace{"huge", "huge_gap.txt", records, 1, space.bytes()};

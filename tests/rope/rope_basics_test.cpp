@@ -1,7 +1,6 @@
 // Length along the right spine, flattening, borrowed texts, and the two failures the
 // rope raises: Overflow and AuxConstructor.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 
 #include <functional>
 #include <limits>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "io/failure.h"
+#include "reserved_address_space.h"
 #include "rope/checked.h"
 #include "rope/nodes.h"
 #include "rope/rope.h"
@@ -18,6 +18,7 @@
 namespace ropebench {
 namespace {
 
+using testing::leafTexts;
 using testing::parseRope;
 using testing::printShape;
 
@@ -33,13 +34,6 @@ FailureKind kindRaisedBy(const std::function<void()>& action) {
   return FailureKind::Fail;
 }
 
-std::vector<std::string> texts(const Rope& rope) {
-  std::vector<std::string> out;
-  for (std::string_view t : flatten(rope))
-    out.emplace_back(t);
-  return out;
-}
-
 TEST(RopeLength, FollowsTheRightSpineOnly) {
   // The left leaf claims 10 bytes but holds 3: only leftLength is read on the way.
   NodeRef inner = makeBranchWithLength(4, makeOwnedLeaf("abcd"), makeOwnedLeaf("efghij"));
@@ -49,12 +43,12 @@ TEST(RopeLength, FollowsTheRightSpineOnly) {
 }
 
 TEST(Flatten, GivesEveryLeafInDocumentOrder) {
-  EXPECT_EQ(texts(emptyRope()), std::vector<std::string>{""});
-  EXPECT_EQ(texts(parseRope("B(10,L(a*10),U(B(10,L(c*10),L(d*10))))")),
+  EXPECT_EQ(leafTexts(emptyRope()), std::vector<std::string>{""});
+  EXPECT_EQ(leafTexts(parseRope("B(10,L(a*10),U(B(10,L(c*10),L(d*10))))")),
             (std::vector<std::string>{"aaaaaaaaaa", "cccccccccc", "dddddddddd"}));
   const std::string longText(1025, 'q');
   Rope withEmptyLastLeaf = insert(emptyRope(), 0, longText);
-  EXPECT_EQ(texts(withEmptyLastLeaf), (std::vector<std::string>{longText, ""}));
+  EXPECT_EQ(leafTexts(withEmptyLastLeaf), (std::vector<std::string>{longText, ""}));
 }
 
 TEST(BorrowedTexts, InsertedTextsAreReferencedNotCopied) {
@@ -106,20 +100,13 @@ TEST(Persistence, ASecondReferenceTakenBetweenHandedOverInsertsStaysUnchanged) {
   }
 }
 
-// A reserved, never touched range: views of it stand for texts near 2^31 bytes without
-// the memory behind them. Nothing below may read through them.
+// Texts near 2^31 bytes, as views of reserved address space: nothing below may read
+// through them.
 class HugeTexts : public ::testing::Test {
  protected:
-  void SetUp() override {
-    base_ = mmap(nullptr, kBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(base_, MAP_FAILED);
-  }
-  void TearDown() override { munmap(base_, kBytes); }
-  std::string_view view(std::size_t length) const {
-    return {static_cast<const char*>(base_), length};
-  }
-  static constexpr std::size_t kBytes = std::size_t(1) << 31;
-  void* base_ = nullptr;
+  void SetUp() override { ASSERT_NE(space_.bytes(), nullptr) << "cannot reserve 2 GiB"; }
+  std::string_view view(std::size_t length) const { return {space_.bytes(), length}; }
+  testing::ReservedAddressSpace space_{std::size_t(1) << 31};
 };
 
 TEST_F(HugeTexts, ALongerDocumentIsAnOverflowAndTheRopeIsKept) {

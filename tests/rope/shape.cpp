@@ -172,6 +172,13 @@ std::string documentOf(const Rope& rope) {
   return document;
 }
 
+std::vector<std::string> leafTexts(const Rope& rope) {
+  std::vector<std::string> texts;
+  for (std::string_view text : flatten(rope))
+    texts.emplace_back(text);
+  return texts;
+}
+
 ShapeCensus census(const Rope& rope) {
   ShapeCensus c;
   count(rope.root(), 0, c);

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rope/rope.h"
 
@@ -20,8 +21,9 @@ inline std::string printShape(const Rope& rope) {
   return printShape(rope.root());
 }
 
-// The document, joined from flatten.
+// The document, joined from flatten; and the leaf texts one by one.
 std::string documentOf(const Rope& rope);
+std::vector<std::string> leafTexts(const Rope& rope);
 
 struct ShapeCensus {
   int leaves = 0, emptyLeaves = 0, longLeaves = 0, longestLeaf = 0;
