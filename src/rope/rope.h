@@ -5,7 +5,8 @@
 //   Rope s = insert(r, 1, "x");           // r stays referenced, so it is copied, never changed
 //
 // Texts given to insert are referenced, not copied, whenever the balancing rules allow:
-// they must outlive every rope built from them (the compiled-in trace tables do).
+// they must outlive every rope built from them and never change (the compiled-in trace
+// tables do both).
 //
 // Reference counts are plain integers: a rope and everything built from it belong to one
 // thread. Share a rope with another thread only by handing it over completely.
@@ -66,7 +67,8 @@ Rope emptyRope();
 // the ownership contract: pass std::move(r) to let nodes that only r owns be reused.
 Rope insert(Rope rope, std::int32_t position, std::string_view text);
 
-// The leaf texts in document order; the views are valid while `rope` lives.
+// The leaf texts in document order. The views are valid while `rope` lives and is not
+// handed over to insert, which may write its nodes in place.
 std::forward_list<std::string_view> flatten(const Rope& rope);
 
 }  // namespace ropebench
