@@ -271,10 +271,16 @@ def report_program(time_path, run_dir, reference_data, out):
 
 
 def write_chart(results, context, path):
-    import matplotlib
+    """Writes the chart; returns False, having said why, when matplotlib is not there."""
+    try:
+        import matplotlib
 
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+    except ImportError:
+        print("report.py: no chart: matplotlib is not installed (Debian: python3-matplotlib)",
+              file=sys.stderr)
+        return False
 
     traces = [trace for trace in TRACES if any(key[1] == trace for key in results)]
     replay = [s for s in REPLAY_STRUCTURES if any((s, t) in results for t in traces)]
@@ -360,6 +366,7 @@ def write_chart(results, context, path):
     figure.tight_layout(rect=(0, 0, 1, 0.94))
     figure.savefig(path, dpi=110)
     plt.close(figure)
+    return True
 
 
 def main():
@@ -390,8 +397,7 @@ def main():
         print("", file=out)
         problems += report_program(args.program_time, args.program_run_dir,
                                    context.get("trace_data") == "reference", out)
-    if args.chart:
-        write_chart(results, context, args.chart)
+    if args.chart and write_chart(results, context, args.chart):
         print(f"\nchart: {args.chart}", file=out)
     if missed:
         print("\nTargets missed: " + "; ".join(missed), file=out)
