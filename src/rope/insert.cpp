@@ -30,6 +30,13 @@ namespace {
 // The range bound of a finger that has no Branch to bound it on that side.
 constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
 
+// Where in a leaf of n bytes that keeps its shape the text goes: rows 1, 3 and 5 of the
+// leaf rules, which put it in front, behind, or at p.
+std::int32_t offsetInLeaf(std::int32_t p, std::int32_t n) {
+  countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
+  return p <= 0 ? 0 : (p >= n ? n : p);
+}
+
 // An insert through the finger, when it still holds: every node on the remembered path
 // is this rope's alone and the leaf takes the text without changing shape. Returns
 // false, having changed nothing, when the descent has to decide.
@@ -55,8 +62,7 @@ bool insertAtFinger(Finger& f, const Node* root, std::int32_t position, std::str
     }
   }
   const std::int32_t p = position - f.start;
-  countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
-  writeIntoLeaf(leaf, p <= 0 ? 0 : (p >= n ? n : p), s);
+  writeIntoLeaf(leaf, offsetInLeaf(p, n), s);
   Branch* const* turns = f.turnedLeft;
   const std::uint32_t count = f.leftTurns;
   for (std::uint32_t i = 0; i < count; ++i)
@@ -100,9 +106,8 @@ void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, Leaf*
     ++firstShared;
 
   const std::int32_t n = leaf->length;
-  countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
-  NodeRef copy = rewriteLeaf(NodeRef::share(leaf), p <= 0 ? 0 : (p >= n ? n : p), text, true,
-                             Bytes::Borrowable);
+  NodeRef copy =
+      rewriteLeaf(NodeRef::share(leaf), offsetInLeaf(p, n), text, true, Bytes::Borrowable);
   for (std::size_t i = depth; i-- > firstShared;) {
     Node* old = untagged(levels[i]);
     if (old->kind() == NodeKind::Unary) {
@@ -202,8 +207,7 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
           sibling->kind() != NodeKind::Leaf || n + m + asLeaf(sibling)->length > MaxLeafLength;
     }
     if (keepsShape && headers < 2 * Node::kOneRef) {
-      countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
-      writeIntoLeaf(leaf, p <= 0 ? 0 : (p >= n ? n : p), text);
+      writeIntoLeaf(leaf, offsetInLeaf(p, n), text);
       for (std::size_t i = 0; i < depth; ++i) {
         if (turnedLeft(levels[i])) asBranch(untagged(levels[i]))->leftLength += m;
       }
