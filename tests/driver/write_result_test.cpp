@@ -61,7 +61,7 @@ TEST(WriteResult, FileHoldsExactlyTheDocument) {
   writeResult(replay(trace), (directory / "fixture_gap.txt").string());
   std::string expected = first;
   expected.insert(700, "\n\tB");
-  expected.insert(0, "'");
+  expected.insert(expected.begin(), '\'');
   EXPECT_EQ(readFile(directory / "fixture_gap.txt"), expected);
 }
 
