@@ -15,7 +15,7 @@ Failure io(const char* function, const char* name, Failure cause) {
   return Failure::io(function, name, std::move(cause));
 }
 
-TEST(FailureMessage, GivesTheTabledTextForEveryKind) {
+TEST(FailureMessage, ShowsEachKindWithItsPayload) {
   struct Case {
     Failure failure;
     std::string text;
@@ -42,7 +42,7 @@ TEST(FailureMessage, GivesTheTabledTextForEveryKind) {
     EXPECT_EQ(failureMessage(c.failure), c.text);
 }
 
-TEST(FailureMessage, MakesTheSampleReportLines) {
+TEST(FailureMessage, ReportLinesNameTheOperationTheStreamAndTheCause) {
   struct Case {
     Failure failure;
     std::string line;

@@ -27,7 +27,7 @@ std::string raisedBy(const std::function<void()>& operation) {
   return "";
 }
 
-TEST_F(StreamFailures, EachOperationWrapsItsCauseAsTabled) {
+TEST_F(StreamFailures, EachOperationWrapsItsCauseInItsOwnIoLayers) {
   constexpr BufferMode Block = BufferMode::BlockBuffered;
   constexpr BufferMode Line = BufferMode::LineBuffered;
   const std::string document = letters(5000);
