@@ -13,6 +13,10 @@
 namespace ropebench {
 
 void runSequence() {
+  runSequence(replay);
+}
+
+void runSequence(UntimedReplay untimedReplay) {
   const std::array<const Trace*, 4> traces = catalogue();
 
   for (const Trace* trace : traces)
@@ -22,7 +26,7 @@ void runSequence() {
   // files still sees every replay run.
   std::array<Rope, 4> documents;
   for (std::size_t i = 0; i < traces.size(); ++i)
-    documents[i] = replay(*traces[i]);
+    documents[i] = untimedReplay(*traces[i]);
 
   for (std::size_t i = 0; i < traces.size(); ++i) {
     writeResult(documents[i], std::string(traces[i]->resultFile));

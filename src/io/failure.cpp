@@ -14,13 +14,15 @@ Failure Failure::io(std::string function, std::string name, Failure cause) {
 }
 
 Failure Failure::sysErr(int code) {
+  return sysErr(code, std::strerror(code));
+}
+
+Failure Failure::sysErr(int code, const char* platformText) {
   Failure f;
   f.kind = FailureKind::SysErr;
   f.code = code;
-  // strerror gives "Unknown error N" for codes it does not know; that counts as no text.
-  const char* text = std::strerror(code);
-  f.text =
-      (text == nullptr || std::strncmp(text, "Unknown error", 13) == 0) ? "Unknown error" : text;
+  // The platform's words as given, "Unknown error 200" included.
+  f.text = (platformText == nullptr || *platformText == '\0') ? "Unknown error" : platformText;
   return f;
 }
 

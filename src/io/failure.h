@@ -29,8 +29,10 @@ struct Failure {
   std::shared_ptr<const Failure> cause;  // Io: what went wrong inside the operation
 
   static Failure io(std::string function, std::string name, Failure cause);
-  // The platform's text for `code`, or "Unknown error" when it has none.
+  // The platform's text for `code` (strerror), or "Unknown error" when it gives none.
   static Failure sysErr(int code);
+  // The same with the platform's text given: "Unknown error" when it is null or empty.
+  static Failure sysErr(int code, const char* platformText);
   static Failure fail(std::string text);
   // A kind without payload: Overflow, Size, Subscript, Div, ClosedStream, AuxConstructor.
   static Failure bare(FailureKind kind);

@@ -102,7 +102,7 @@ void closeOut(OutStream& stream) {
   } catch (const FailureError& error) {
     raiseFrom("closeOut", stream, error.failure());
   }
-  if (systemCalls().close(stream.descriptor) != 0) {
+  if (closeDescriptor(stream) != 0) {
     raiseFrom("closeOut", stream, Failure::sysErr(errno));
   }
   stream.closed = true;

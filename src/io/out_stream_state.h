@@ -37,6 +37,15 @@ std::vector<OpenStreamEntry>& openStreams();
 // allocates the buffer and registers the stream as the newest.
 StreamRef makeStream(int descriptor, std::string name, bool closeAtExit);
 
+// Whether descriptor 2 belongs to one of the program's own streams: from the moment a
+// stream is made on it until its descriptor is given to close, even when a failing
+// closeOut has already taken the stream out of openStreams.
+bool standardErrorIsOwnStream();
+
+// close() on the stream's descriptor, through the seam; the result is close's. On Linux
+// the descriptor is released whatever close returns.
+int closeDescriptor(OutStream& stream);
+
 // Writes all `count` bytes, retrying EINTR and completing short writes. Raises SysErr for
 // any other error and Fail "partial write" when the system takes nothing.
 void writeAll(OutStream& stream, const char* bytes, std::size_t count);

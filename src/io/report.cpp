@@ -5,14 +5,18 @@
 #include <string>
 
 #include "io/out_stream.h"
+#include "io/out_stream_state.h"
 #include "io/system_calls.h"
 
 namespace ropebench {
 namespace {
 
 // One call, no retry: a report that cannot be written to standard error is lost, and
-// there is nobody left to tell.
+// there is nobody left to tell. Started with standard error closed, the program may have
+// been given descriptor 2 for a result file; a report written there would land inside the
+// document, so it is lost as well, just as it would be with standard error closed.
 void writeToStandardError(std::string_view bytes) {
+  if (standardErrorIsOwnStream()) return;
   (void)systemCalls().write(2, bytes.data(), bytes.size());
 }
 

@@ -12,6 +12,11 @@ namespace {
 // has been unwound, and must still find it here.
 StreamRef stdOutStream;
 
+// A flag rather than a look through openStreams: closeOut takes a stream out of the
+// registry before its last flush, and a stream whose flush failed still holds its
+// descriptor.
+bool standardErrorHeld = false;
+
 }  // namespace
 
 std::vector<OpenStreamEntry>& openStreams() {
@@ -35,7 +40,17 @@ StreamRef makeStream(int descriptor, std::string name, bool closeAtExit) {
 
   std::vector<OpenStreamEntry>& streams = openStreams();
   streams.insert(streams.begin(), OpenStreamEntry{stream, closeAtExit});
+  if (descriptor == 2) standardErrorHeld = true;
   return stream;
+}
+
+bool standardErrorIsOwnStream() {
+  return standardErrorHeld;
+}
+
+int closeDescriptor(OutStream& stream) {
+  if (stream.descriptor == 2) standardErrorHeld = false;
+  return systemCalls().close(stream.descriptor);
 }
 
 void makeStdOut() {
@@ -54,7 +69,7 @@ void finishStreams() {
       if (stream.closed) continue;
       flushBuffer(stream);
       if (entry.closeAtExit) {
-        if (systemCalls().close(stream.descriptor) != 0) raise(Failure::sysErr(errno));
+        if (closeDescriptor(stream) != 0) raise(Failure::sysErr(errno));
         stream.closed = true;
       }
     }

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <forward_list>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "driver/replay.h"
+#include "fake_system_calls.h"
 #include "fixture_trace.h"
 #include "io/failure.h"
 #include "temp_directory.h"
@@ -15,6 +19,9 @@
 namespace ropebench {
 namespace {
 
+using testing::Call;
+using testing::CallRecord;
+using testing::FakeSystemCalls;
 using testing::FixtureTrace;
 using testing::readFile;
 using testing::TempDirectory;
@@ -61,8 +68,30 @@ TEST(WriteResult, FileHoldsExactlyTheDocument) {
   writeResult(replay(trace), (directory / "fixture_gap.txt").string());
   std::string expected = first;
   expected.insert(700, "\n\tB");
-  expected.insert(0, "'");
+  expected.insert(expected.begin(), '\'');
   EXPECT_EQ(readFile(directory / "fixture_gap.txt"), expected);
+}
+
+// The rope refers to the text instead of copying it, so changing the text when the file
+// is opened shows whether the document had been built by then.
+TEST(WriteResult, BuildsTheDocumentBeforeOpeningTheFile) {
+  const std::string original(1500, 'a');
+  std::string text = original;
+  const Rope rope = insert(emptyRope(), 0, text);
+  const std::forward_list<std::string_view> views = flatten(rope);
+  ASSERT_TRUE(std::any_of(views.begin(), views.end(), [&](std::string_view view) {
+    return view.data() == text.data();
+  })) << "the rope copied the text, so this test cannot see when it is read";
+
+  TempDirectory directory;
+  const std::string path = (directory / "fixture_gap.txt").string();
+  FakeSystemCalls calls;
+  calls.observer = [&](const CallRecord& call) {
+    if (call.call == Call::Open) std::fill(text.begin(), text.end(), 'X');
+  };
+  writeResult(rope, path);
+  EXPECT_EQ(calls.callsOf(Call::Open).size(), 1u);
+  EXPECT_EQ(readFile(path), original);
 }
 
 TEST(WriteResult, EmptyDocumentGivesAnEmptyFileInPlaceOfAnOldOne) {

@@ -15,7 +15,7 @@ Failure io(const char* function, const char* name, Failure cause) {
   return Failure::io(function, name, std::move(cause));
 }
 
-TEST(FailureMessage, GivesTheTabledTextForEveryKind) {
+TEST(FailureMessage, ShowsEachKindWithItsPayload) {
   struct Case {
     Failure failure;
     std::string text;
@@ -26,7 +26,9 @@ TEST(FailureMessage, GivesTheTabledTextForEveryKind) {
       {Failure::fail(""), "Fail: "},
       {Failure::sysErr(EACCES), "SysErr: Permission denied [acces]"},
       {Failure::sysErr(EWOULDBLOCK), "SysErr: Resource temporarily unavailable [again]"},
-      {Failure::sysErr(9999), "SysErr: Unknown error [<UNKNOWN>]"},
+      {Failure::sysErr(200), "SysErr: Unknown error 200 [<UNKNOWN>]"},
+      {Failure::sysErr(200, nullptr), "SysErr: Unknown error [<UNKNOWN>]"},
+      {Failure::sysErr(EIO, ""), "SysErr: Unknown error [io]"},
       {Failure::sysErr(ENOTBLK), "SysErr: Block device required [<UNKNOWN>]"},
       {Failure::bare(FailureKind::Overflow), "Overflow"},
       {Failure::bare(FailureKind::Size), "Size"},
@@ -42,7 +44,7 @@ TEST(FailureMessage, GivesTheTabledTextForEveryKind) {
     EXPECT_EQ(failureMessage(c.failure), c.text);
 }
 
-TEST(FailureMessage, MakesTheSampleReportLines) {
+TEST(FailureMessage, ReportLinesNameTheOperationTheStreamAndTheCause) {
   struct Case {
     Failure failure;
     std::string line;
@@ -81,17 +83,24 @@ TEST(FailureMessage, UnrollsIoLayersWithoutADepthLimit) {
 
 TEST(SysErr, CarriesTheCodeAndThePlatformsTextOrUnknownError) {
   struct Case {
+    Failure failure;
     int code;
     std::string text;
   };
   const Case cases[] = {
-      {EBADF, std::strerror(EBADF)},
-      {EIO, "Input/output error"},
-      {9999, "Unknown error"},
-      {-1, "Unknown error"},
+      {Failure::sysErr(EBADF), EBADF, std::strerror(EBADF)},
+      {Failure::sysErr(EIO), EIO, "Input/output error"},
+      // The platform's words for numbers it does not know are kept as they are.
+      {Failure::sysErr(9999), 9999, "Unknown error 9999"},
+      {Failure::sysErr(-1), -1, "Unknown error -1"},
+      {Failure::sysErr(EIO, "Unknown error 5"), EIO, "Unknown error 5"},
+      // Only no text at all becomes the bare words.
+      {Failure::sysErr(9999, nullptr), 9999, "Unknown error"},
+      {Failure::sysErr(EIO, ""), EIO, "Unknown error"},
   };
   for (const Case& c : cases) {
-    const Failure failure = Failure::sysErr(c.code);
+    SCOPED_TRACE(c.text);
+    const Failure& failure = c.failure;
     EXPECT_EQ(failure.kind, FailureKind::SysErr);
     EXPECT_EQ(failure.code, c.code);
     EXPECT_EQ(failure.text, c.text);

@@ -105,6 +105,51 @@ TEST_F(Handlers, UnhandledWritesOneReportLineThenFinishesTheStreamsAndExitsWithO
   }
 }
 
+// Started with standard error closed, the program is given descriptor 2 for its first
+// result file. A report written to descriptor 2 would then land inside the document.
+TEST_F(Handlers, AReportIsLostRatherThanWrittenIntoAResultFileOnDescriptorTwo) {
+  struct Case {
+    const char* what;
+    std::function<void(OutStream& file)> failingOperation;  // on the file on descriptor 2
+    std::vector<Answer> writes;
+    std::string document;
+  };
+  const Case cases[] = {
+      {"output fails after a short write",
+       [](OutStream& file) { output(file, letters(5000)); },
+       {Answer::writesAtMost(1000), Answer::fails(EIO)},
+       letters(1000)},
+      // closeOut has already taken the stream out of openStreams when its flush fails.
+      {"the flush inside closeOut fails after a short write",
+       [](OutStream& file) {
+         output(file, "short document");
+         closeOut(file);
+       },
+       {Answer::writesAtMost(6), Answer::fails(EIO)},
+       "short "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult child = runInChild([&] {
+      ::close(2);
+      const StreamRef file = openOut(pathOf("svelte_gap.txt"));
+      if (file->descriptor != 2) ::_exit(96);
+      for (const Answer& answer : c.writes)
+        fake.script(Call::Write, answer, 2);
+      try {
+        c.failingOperation(*file);
+      } catch (const FailureError& error) {
+        reportUnhandled(error.failure());
+      }
+      ::_exit(95);
+    });
+    EXPECT_TRUE(child.exited);
+    EXPECT_EQ(child.status, 1);
+    EXPECT_EQ(contentsOf("svelte_gap.txt"), c.document);
+    EXPECT_EQ(child.standardError, "");
+  }
+}
+
 // The notice after the first line is free text, but it is two whole lines.
 void expectStartupReport(const std::string& standardError, const std::string& kind) {
   const std::string first = "unhandled exception: " + kind + "\n";

@@ -27,7 +27,7 @@ std::string raisedBy(const std::function<void()>& operation) {
   return "";
 }
 
-TEST_F(StreamFailures, EachOperationWrapsItsCauseAsTabled) {
+TEST_F(StreamFailures, EachOperationWrapsItsCauseInItsOwnIoLayers) {
   constexpr BufferMode Block = BufferMode::BlockBuffered;
   constexpr BufferMode Line = BufferMode::LineBuffered;
   const std::string document = letters(5000);
@@ -155,8 +155,9 @@ TEST_F(StreamFailures, EachOperationWrapsItsCauseAsTabled) {
   int fileNumber = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // The name in reports is the stream's own; the file behind it is the test's.
-    const StreamRef made = makeFileStream("f" + std::to_string(fileNumber++), c.mode);
+    // The name in reports is the stream's own; the file behind it is the test's (number
+    // first: g++ 12 at -O3 warns falsely, -Wrestrict, on a literal + string).
+    const StreamRef made = makeFileStream(std::to_string(fileNumber++) + ".out", c.mode);
     made->name = c.name;
     output(*made, c.pending);
     for (const auto& [call, answer] : c.script)

@@ -61,8 +61,12 @@ struct CommandResult {
   std::string output;
 };
 
+// Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) on a literal + string.
 std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
+  std::string text = "'";
+  text += path.string();
+  text += '\'';
+  return text;
 }
 
 CommandResult run(const std::string& command) {
@@ -183,7 +187,7 @@ TEST_F(GeneratorTest, GeneratedTablesCompileToTheRecordsOfTheFiles) {
                         quoted(fs::path(ROPEBENCH_SOURCE_DIR) / "traces/catalogue.cpp") + " " +
                         quoted(ROPEBENCH_DUMP_SOURCE);
   for (const std::string& name : outputs())
-    compile += " " + quoted(out_ / name);
+    compile.append(" ").append(quoted(out_ / name));
   const CommandResult compiled = run(compile);
   ASSERT_EQ(compiled.status, 0) << compiled.output;
 
