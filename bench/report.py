@@ -9,10 +9,10 @@ peer, checks the targets, and writes the same numbers as a PNG chart.
 
 Rounds: bench/run runs every structure's process once per round (the round is in each
 output's context). A ratio of two structures is taken within each round and the table
-gives the median of those same-round ratios with their minimum and maximum over the
-rounds, so a noisy minute that slows one round moves both sides of its ratio. Absolute
-times are medians over rounds with their minimum and maximum, too. A verdict on a target
-is taken from the median.
+gives the median of those same-round ratios with their quartiles over the rounds (25th and
+75th percentile, interpolated), so a noisy minute that slows one round moves both sides of
+its ratio. Absolute times are medians over rounds with their quartiles, too. A verdict on
+a target is taken from the median; the report adds in how many rounds it held.
 
 Exits 1 when a benchmark reported an error (a structure produced the wrong document), when
 the program failed, or when an input is missing.
@@ -70,13 +70,15 @@ TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
 class Spread:
-    """The median of some values with their minimum and maximum."""
+    """The median of some values with their quartiles (low, high)."""
 
     def __init__(self, values):
         self.values = list(values)
         self.median = statistics.median(self.values)
-        self.low = min(self.values)
-        self.high = max(self.values)
+        if len(self.values) > 1:
+            self.low, _, self.high = statistics.quantiles(self.values, n=4, method="inclusive")
+        else:
+            self.low = self.high = self.values[0]
 
     @property
     def count(self):
@@ -273,8 +275,8 @@ def table_rows(results):
 
 
 def print_table(results, out):
-    header = ["trace", "structure", "rounds", "ms per replay", "ns per insert [min–max]",
-              "× gap buffer [min–max]", "× best persistent peer [min–max]",
+    header = ["trace", "structure", "rounds", "ms per replay", "ns per insert [quartiles]",
+              "× gap buffer [quartiles]", "× best persistent peer [quartiles]",
               "bytes per version", "minor faults per insert"]
     lines = []
     previous_trace = None
@@ -338,8 +340,12 @@ class Target:
         sign = (">" if self.strict else "≥") if self.at_least else ("<" if self.strict else "≤")
         rounds = (f"; met in {self.spread.share(self.holds)} rounds"
                   if self.spread.count > 1 else "")
+        # A bound inside the quartiles is one that noise alone could move either way.
+        close = ("; the quartiles straddle it"
+                 if self.spread.count > 1 and self.spread.low <= self.bound <= self.spread.high
+                 else "")
         return (f"  {self.trace:<10} {self.what:<52} {self.spread.text(layout, self.unit):>24}  "
-                f"(target {sign} {self.bound:g}{self.unit}{rounds})  "
+                f"(target {sign} {self.bound:g}{self.unit}{rounds}{close})  "
                 f"{'met' if self.met else 'MISSED'}")
 
     def missed_text(self):
@@ -395,7 +401,7 @@ def check_targets(results, out, suffix=""):
     """Prints each target with its measured median and spread; returns the missed ones."""
     missed = []
     title = f" of the {BUILD_LABELS.get(suffix[1:], suffix[1:])}" if suffix else ""
-    print(f"Targets{title} (same-round ratios of ns per insert: median [min–max] over the "
+    print(f"Targets{title} (same-round ratios of ns per insert: median [quartiles] over the "
           "rounds):", file=out)
     for target in targets(results, suffix):
         print(target.line(), file=out)
@@ -428,7 +434,7 @@ def print_faults(results, out):
             if all(cell.endswith("—") for cell in cells):
                 continue
             if not printed:
-                print("Minor page faults per insert (median [min–max] over the rounds; "
+                print("Minor page faults per insert (median [quartiles] over the rounds; "
                       "cold: the first replays of a fresh process):", file=out)
                 printed = True
             name = what + (f" [{BUILD_LABELS.get(suffix, suffix)}]" if suffix else "")
@@ -498,7 +504,7 @@ def report_program(run_dirs, results, reference_data, out):
     for build, runs in by_build.items():
         name = f" [{BUILD_LABELS.get(build, build)}]" if build else ""
         print(f"ropebench{name}, {len(runs)} fresh runs: its own 'took N ms' (median "
-              "[min–max]) beside the warm median of the same replay; ratio of same-round "
+              "[quartiles]) beside the warm median of the same replay; ratio of same-round "
               "figures:", file=out)
         for trace in TRACES:
             took = spread_of(run[1].get(trace) for run in runs)
@@ -511,7 +517,7 @@ def report_program(run_dirs, results, reference_data, out):
                 if sample and sample.ms and trace in figures:
                     ratios.append(figures[trace] / sample.ms)
             ratio = spread_of(ratios)
-            line = (f"  {trace:<10} took {took.text(',.0f', ' ms'):<18} warm "
+            line = (f"  {trace:<10} took {took.text(',.1f', ' ms'):<22} warm "
                     f"{fmt(warm.ms if warm else None, ',.2f', ' ms'):<26}")
             if ratio:
                 met = ratio.median <= TARGET_COLD_TIMES_WARM
@@ -578,7 +584,7 @@ def write_chart(results, context, path):
                     ys.append(spread.median)
                     below.append(spread.median - spread.low)
                     above.append(spread.high - spread.median)
-            # Error bars: the smallest and the largest value over the rounds.
+            # Error bars: the quartiles over the rounds.
             bars = axis.bar(xs, ys, width * 0.92, label=chart_label(structure),
                             color=colour(structure), yerr=[below, above], capsize=2,
                             error_kw={"elinewidth": 0.8, "ecolor": "#333333"})
@@ -596,7 +602,7 @@ def write_chart(results, context, path):
     ms_axis, ns_axis = axes[0]
     grouped_bars(ms_axis, replay, "ms")
     ms_axis.set_title("ms per replay of the whole trace (log scale; bars: median over the "
-                      "rounds, whiskers: min–max)")
+                      "rounds, whiskers: quartiles)")
     ms_axis.set_ylabel("milliseconds")
 
     grouped_bars(ns_axis, replay, "ns_per_insert")
@@ -624,7 +630,7 @@ def write_chart(results, context, path):
             ns_axis.annotate("\n".join(notes), (t, 1.0), xycoords=("data", "axes fraction"),
                              xytext=(0, -4), textcoords="offset points", ha="center", va="top",
                              fontsize=7)
-    ns_axis.set_title("ns per insert (log scale; whiskers: min–max over the rounds)")
+    ns_axis.set_title("ns per insert (log scale; whiskers: quartiles over the rounds)")
     ns_axis.set_ylabel("nanoseconds")
     handles, labels = ns_axis.get_legend_handles_labels()
     figure.legend(handles, labels, loc="upper center", ncol=min(len(labels), 6), fontsize=9,
@@ -680,7 +686,7 @@ def main():
     print("ms per replay: one whole replay of the trace, median over the rounds (history rows: "
           f"building the history of the first {HISTORY_RECORDS:,} records);", file=out)
     print("ratios compare ns per insert within each round; shown: the median of the rounds' "
-          "ratios [their minimum–maximum];", file=out)
+          "ratios [their 25th–75th percentile];", file=out)
     print("the best persistent peer is the faster of __gnu_cxx::rope and absl::Cord (history "
           "rows: __gnu_cxx::rope keeping every version);", file=out)
     print("cold rows: a fresh process replays the four traces once each in the program's order "

@@ -92,7 +92,7 @@ class ReportTest(unittest.TestCase):
 
     def test_ratios_are_taken_within_rounds_then_their_median(self):
         # Round 2 is slow for both; the ratio of the medians (60 / 20 = 3) differs from the
-        # median of the same-round ratios (2, 2.5, 5 -> 2.5).
+        # median of the same-round ratios (2, 2.5, 5 -> 2.5, quartiles 2.25 and 3.75).
         paths = self.rounds([
             [run("rope/svelte/manual_time", 1, 40.0), run("gap_buffer/svelte/manual_time", 1, 20.0)],
             [run("rope/svelte/manual_time", 1, 250.0), run("gap_buffer/svelte/manual_time", 1, 100.0)],
@@ -101,10 +101,10 @@ class ReportTest(unittest.TestCase):
         _, results, _ = report.load_results(paths)
         rope = results[("rope", "svelte")]
         ratio = report.ratio_to_gap_buffer(results, rope)
-        self.assertEqual((ratio.median, ratio.low, ratio.high, ratio.count), (2.5, 2.0, 5.0, 3))
+        self.assertEqual((ratio.median, ratio.low, ratio.high, ratio.count), (2.5, 2.25, 3.75, 3))
         self.assertEqual((rope.ns_per_insert.median, rope.ns_per_insert.low,
-                          rope.ns_per_insert.high), (60.0, 40.0, 250.0))
-        self.assertEqual(ratio.text(".2f", "×"), "2.50× [2.00–5.00]")
+                          rope.ns_per_insert.high), (60.0, 50.0, 155.0))
+        self.assertEqual(ratio.text(".2f", "×"), "2.50× [2.25–3.75]")
         self.assertEqual(ratio.share(lambda value: value <= 3), "2/3")
 
     def test_a_structure_measured_in_fewer_rounds_pairs_only_with_those(self):
@@ -158,8 +158,8 @@ class ReportTest(unittest.TestCase):
         out = io.StringIO()
         missed = report.check_targets(results, out)
         self.assertEqual(missed, ["svelte: handed over / gap buffer = 3.50×"])
-        self.assertIn("3.50× [2.00–4.00]  (target ≤ 3×; met in 1/3 rounds)  MISSED",
-                      out.getvalue())
+        self.assertIn("3.50× [2.75–3.75]  (target ≤ 3×; met in 1/3 rounds; the quartiles "
+                      "straddle it)  MISSED", out.getvalue())
 
     def test_a_second_build_has_rows_and_targets_of_its_own(self):
         default = self.rounds([[run("rope/svelte/manual_time", 1, 20.0),
@@ -222,7 +222,7 @@ class ReportTest(unittest.TestCase):
         missed, problems = report.report_program(run_dirs, results, False, out)
         self.assertEqual(problems, [])
         self.assertEqual(missed, ["svelte: ropebench took 2.50× the warm median"])
-        self.assertIn("took 3 ms [2–4]", out.getvalue())
+        self.assertIn("took 3.0 ms [2.5–3.5]", out.getvalue())
         self.assertIn("2 fresh runs", out.getvalue())
         # With the reference data, the result files must be the reference documents.
         _, problems = report.report_program(run_dirs[:1], results, True, io.StringIO())
