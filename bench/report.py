@@ -287,7 +287,7 @@ def print_table(results, out):
             result.trace if result.trace != previous_trace else "",
             label(result.structure),
             str(result.runs),
-            fmt(result.ms, ",.3f") if result.ms.count == 1 else format(result.ms.median, ",.3f"),
+            format(result.ms.median, ",.3f"),
             fmt(result.ns_per_insert, ",.1f"),
             fmt(ratio_to_gap_buffer(results, result), ",.2f"),
             (fmt(peer_ratio, ",.3f") + f" ({label(peer.structure)})")

@@ -276,26 +276,30 @@ def main():
     parser.add_argument("binary", help="the ropebench_scaling executable")
     parser.add_argument("--sizes", default=",".join(map(str, SIZES)),
                         help="copies of automerge's edits, comma-separated (default 1,10,100)")
+    parser.add_argument("--quick", action="store_true",
+                        help="1× only, one round: shows that everything builds and every "
+                             "structure's documents are right (CI)")
     parser.add_argument("--limit-seconds", type=float, default=LIMIT_SECONDS,
                         help="skip where one replay would take longer (default 60)")
     parser.add_argument("--results", default="bench-results",
                         help="folder for scaling.json, scaling.txt and scaling.png")
     args = parser.parse_args()
-    sizes = [int(size) for size in args.sizes.split(",")]
+    sizes = [1] if args.quick else [int(size) for size in args.sizes.split(",")]
+    rounds = {1: 1} if args.quick else ROUNDS
     results = pathlib.Path(args.results)
     results.mkdir(parents=True, exist_ok=True)
 
     def say(text):
         print(f"bench/scaling: {text}", file=sys.stderr, flush=True)
 
-    points = measure(args.binary, sizes, ROUNDS, say, args.limit_seconds)
+    points = measure(args.binary, sizes, rounds, say, args.limit_seconds)
     results.joinpath("scaling.json").write_text(json.dumps(
         [{"structure": p.structure, "scenario": p.scenario, "copies": p.copies,
           "skipped": p.skipped, "runs": p.runs} for p in points], indent=1))
     problems, notes = check_documents(points)
     text = table(points, notes)
     text += ("\nns per insert: one timed pass per fresh process, median over the rounds "
-             f"({', '.join(f'{size}×: {ROUNDS.get(size, 1)}' for size in sizes)}); "
+             f"({', '.join(f'{size}×: {rounds.get(size, 1)}' for size in sizes)}); "
              "× at 1×: against the same structure at 1×;\n"
              "leaf depth: nodes above the rope's deepest leaf / mean over its leaves; "
              "concatenated documents are checked to be K copies of automerge's.\n")
