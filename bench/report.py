@@ -124,10 +124,6 @@ class Result:
         return self.structure.split("@")[0]
 
     @property
-    def build(self):
-        return self.structure.partition("@")[2]
-
-    @property
     def kind(self):
         return "history" if self.base in HISTORY_STRUCTURES else "replay"
 
