@@ -25,7 +25,6 @@
 
 #include "driver/replay.h"
 #include "expected_documents.h"
-#include "gap_buffer.h"
 #include "page_faults.h"
 #include "rope/rope.h"
 #include "rope_walk.h"
@@ -61,16 +60,6 @@ std::string mismatch(const Fingerprint& got, const ExpectedDocument& expected,
   return {};
 }
 
-// The expected document's fingerprint, rebuilt from the gap buffer's replay.
-Fingerprint expectedFingerprint(const Trace& trace, std::size_t inserts) {
-  GapBuffer buffer;
-  std::size_t done = 0;
-  forEachInsert(trace, [&](std::int32_t position, std::string_view text) {
-    if (done++ < inserts) buffer.insert(static_cast<std::size_t>(position), text);
-  });
-  return fingerprint(buffer.toString());
-}
-
 std::vector<Timed> coldReplays() {
   std::vector<Timed> timed;
   std::vector<Fingerprint> prints;
@@ -90,7 +79,7 @@ std::vector<Timed> coldReplays() {
   for (std::size_t i = 0; i < timed.size(); ++i) {
     const Trace& trace = *catalogue()[i];
     timed[i].error = mismatch(prints[i], expectedFinalDocument(trace),
-                              expectedFingerprint(trace, timed[i].inserts));
+                              fingerprint(gapBufferDocument(trace, timed[i].inserts)));
   }
   return timed;
 }
@@ -110,7 +99,7 @@ Timed coldHistory(const Trace& trace) {
   row.faults = minorFaults() - faultsBefore;
   for (std::size_t version : {std::size_t{0}, inserts / 2, inserts}) {
     row.error = mismatch(fingerprint(versions[version]), expectedAfterInserts(trace, version),
-                         expectedFingerprint(trace, version));
+                         fingerprint(gapBufferDocument(trace, version)));
     if (!row.error.empty()) {
       row.error = "version " + std::to_string(version) + " of the history: " + row.error;
       break;

@@ -29,6 +29,7 @@
 
 #include "expected_documents.h"
 #include "gap_buffer.h"
+#include "gnu_rope_text.h"
 #include "rope_editors.h"
 #include "rope_walk.h"
 #include "sha256.h"
@@ -43,11 +44,7 @@ class GnuRopeEditor {
   void insert(std::int32_t position, std::string_view text) {
     rope_.insert(static_cast<std::size_t>(position), text.data(), text.size());
   }
-  std::string render() const {
-    std::string document(rope_.size(), '\0');
-    rope_.copy(document.data());
-    return document;
-  }
+  std::string render() const { return renderGnuRope(rope_); }
 
  private:
   __gnu_cxx::crope rope_;
@@ -162,11 +159,7 @@ std::string concatenatedMismatch(std::string_view document, int copies) {
   const Trace& trace = traces::automerge;
   const ExpectedDocument& expected = expectedFinalDocument(trace);
   if (!expected.distrust.empty()) return expected.distrust;
-  GapBuffer buffer;
-  forEachInsert(trace, [&](std::int32_t position, std::string_view text) {
-    buffer.insert(static_cast<std::size_t>(position), text);
-  });
-  const std::string one = buffer.toString();
+  const std::string one = gapBufferDocument(trace, countInserts(trace, trace.size()));
   if (document.size() != one.size() * static_cast<std::size_t>(copies)) {
     return "document has " + std::to_string(document.size()) + " bytes, expected " +
            std::to_string(one.size() * static_cast<std::size_t>(copies));
