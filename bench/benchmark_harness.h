@@ -15,6 +15,10 @@
 // before the next replay starts: with two 20 MB histories alive at once, the working set
 // would no longer fit the cache and the numbers would measure that instead. A benchmark
 // whose final document is not the expected one reports an error instead of a time.
+//
+// Minor page faults are counted around the timed part too (outside the time): memory a
+// structure touches for the first time costs one fault per page, and that cost belongs
+// to a fresh process, not to the warm iterations measured here.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -24,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,13 +36,11 @@
 
 #include "expected_documents.h"
 #include "heap_footprint.h"
+#include "page_faults.h"
 #include "trace_inserts.h"
 #include "traces/trace.h"
 
 namespace ropebench::bench {
-
-// The undo histories cover this many records of each trace, which bounds their memory.
-inline constexpr std::size_t kHistoryRecords = 20'000;
 
 using BenchmarkTuning = std::function<void(benchmark::internal::Benchmark*, const Trace&)>;
 
@@ -49,11 +52,14 @@ inline double secondsBetween(Clock::time_point start, Clock::time_point stop) {
   return std::chrono::duration<double>(stop - start).count();
 }
 
-inline void reportPerInsert(benchmark::State& state, double totalSeconds, std::size_t inserts) {
+inline void reportPerInsert(benchmark::State& state, double totalSeconds, std::int64_t faults,
+                            std::size_t inserts) {
   const double timedInserts =
       static_cast<double>(state.iterations()) * static_cast<double>(inserts);
   state.counters["inserts"] = static_cast<double>(inserts);
   state.counters["ns_per_insert"] = timedInserts > 0 ? totalSeconds * 1e9 / timedInserts : 0;
+  state.counters["minor_faults_per_insert"] =
+      timedInserts > 0 ? static_cast<double>(faults) / timedInserts : 0;
 }
 
 template <class H>
@@ -92,12 +98,15 @@ void runReplayBenchmark(benchmark::State& state, const Trace& trace) {
   }
   const std::size_t inserts = countInserts(trace, trace.size());
   double totalSeconds = 0;
+  std::int64_t faults = 0;
   std::optional<typename S::Document> last;
   for (auto _ : state) {
     last.reset();
+    const std::int64_t faultsBefore = minorFaults();
     const auto start = harness::Clock::now();
     last.emplace(S::replay(trace));
     const double seconds = harness::secondsBetween(start, harness::Clock::now());
+    faults += minorFaults() - faultsBefore;
     state.SetIterationTime(seconds);
     totalSeconds += seconds;
   }
@@ -107,7 +116,7 @@ void runReplayBenchmark(benchmark::State& state, const Trace& trace) {
     state.SkipWithError(("final " + std::string(trace.name) + " " + problem).c_str());
     return;
   }
-  harness::reportPerInsert(state, totalSeconds, inserts);
+  harness::reportPerInsert(state, totalSeconds, faults, inserts);
 }
 
 template <class H>
@@ -125,13 +134,16 @@ void runHistoryBenchmark(benchmark::State& state, const Trace& trace,
     }
   }
   double totalSeconds = 0;
+  std::int64_t faults = 0;
   std::vector<typename H::Version> kept;
   for (auto _ : state) {
     kept.clear();
     kept.reserve(inserts + 1);
+    const std::int64_t faultsBefore = minorFaults();
     const auto start = harness::Clock::now();
     harness::buildHistory<H>(trace, kept);
     const double seconds = harness::secondsBetween(start, harness::Clock::now());
+    faults += minorFaults() - faultsBefore;
     state.SetIterationTime(seconds);
     totalSeconds += seconds;
   }
@@ -145,7 +157,7 @@ void runHistoryBenchmark(benchmark::State& state, const Trace& trace,
       return;
     }
   }
-  harness::reportPerInsert(state, totalSeconds, inserts);
+  harness::reportPerInsert(state, totalSeconds, faults, inserts);
   if (bytesPerVersion) state.counters["bytes_per_version"] = *bytesPerVersion;
 }
 
@@ -161,17 +173,31 @@ void registerReplayBenchmarks(const std::string& structure, const BenchmarkTunin
   }
 }
 
-// Registers "<structure>/<trace>" for every trace of the catalogue. Measures the memory
-// of each history now, in a child process: call it before any benchmark runs.
+// Registers "<structure>/<trace>" for every trace of the catalogue. The memory of every
+// trace's history is measured, in child processes, when the first of these benchmarks
+// starts: before any of them has left freed nodes in the pools, and only in a process
+// that runs them at all.
 template <class H>
 void registerHistoryBenchmarks(const std::string& structure) {
-  for (const Trace* trace : catalogue()) {
-    const std::string name = structure + "/" + std::string(trace->name);
-    const std::optional<double> bytesPerVersion = harness::bytesPerRetainedVersion<H>(*trace);
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [trace, bytesPerVersion](benchmark::State& state) {
-                                   runHistoryBenchmark<H>(state, *trace, bytesPerVersion);
-                                 })
+  struct Footprints {
+    bool measured = false;
+    std::array<std::optional<double>, 4> bytesPerVersion;
+  };
+  const auto footprints = std::make_shared<Footprints>();
+  const std::array<const Trace*, 4> traces = catalogue();
+  for (std::size_t i = 0; i < traces.size(); ++i) {
+    const std::string name = structure + "/" + std::string(traces[i]->name);
+    benchmark::RegisterBenchmark(
+        name.c_str(),
+        [footprints, traces, i](benchmark::State& state) {
+          if (!footprints->measured) {
+            footprints->measured = true;
+            for (std::size_t t = 0; t < traces.size(); ++t) {
+              footprints->bytesPerVersion[t] = harness::bytesPerRetainedVersion<H>(*traces[t]);
+            }
+          }
+          runHistoryBenchmark<H>(state, *traces[i], footprints->bytesPerVersion[i]);
+        })
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   }

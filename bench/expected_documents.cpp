@@ -14,13 +14,8 @@ namespace ropebench::bench {
 
 namespace {
 
-ExpectedDocument gapBufferDocument(const Trace& trace, std::size_t inserts) {
-  GapBuffer buffer;
-  std::size_t done = 0;
-  forEachInsert(trace, [&](std::int32_t position, std::string_view text) {
-    if (done++ < inserts) buffer.insert(static_cast<std::size_t>(position), text);
-  });
-  const std::string document = buffer.toString();
+ExpectedDocument describeGapBufferDocument(const Trace& trace, std::size_t inserts) {
+  const std::string document = gapBufferDocument(trace, inserts);
   return {document.size(), testing::sha256Hex(document), {}};
 }
 
@@ -37,12 +32,21 @@ std::string distrustOfFinal(const Trace& trace, const ExpectedDocument& computed
 
 }  // namespace
 
+std::string gapBufferDocument(const Trace& trace, std::size_t inserts) {
+  GapBuffer buffer;
+  std::size_t done = 0;
+  forEachInsert(trace, [&](std::int32_t position, std::string_view text) {
+    if (done++ < inserts) buffer.insert(static_cast<std::size_t>(position), text);
+  });
+  return buffer.toString();
+}
+
 const ExpectedDocument& expectedAfterInserts(const Trace& trace, std::size_t inserts) {
   static std::map<std::pair<const Trace*, std::size_t>, ExpectedDocument> computed;
   const auto key = std::make_pair(&trace, inserts);
   if (auto found = computed.find(key); found != computed.end()) return found->second;
 
-  ExpectedDocument expected = gapBufferDocument(trace, inserts);
+  ExpectedDocument expected = describeGapBufferDocument(trace, inserts);
   if (inserts >= countInserts(trace, trace.size())) {
     expected.distrust = distrustOfFinal(trace, expected);
   } else {

@@ -22,6 +22,10 @@ struct ExpectedDocument {
 // do not count). Computed once per trace and count.
 const ExpectedDocument& expectedAfterInserts(const Trace& trace, std::size_t inserts);
 
+// The gap buffer's document after the first `inserts` insertions of `trace`: the text
+// that expectedAfterInserts describes, for checks that cannot hash a contiguous copy.
+std::string gapBufferDocument(const Trace& trace, std::size_t inserts);
+
 // The final document, checked against the reference digest when the trace's table was
 // built from the reference data.
 const ExpectedDocument& expectedFinalDocument(const Trace& trace);

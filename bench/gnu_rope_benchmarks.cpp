@@ -4,16 +4,11 @@
 
 #include "benchmark_harness.h"
 #include "benchmark_registry.h"
+#include "gnu_rope_text.h"
 
 namespace ropebench::bench {
 
 namespace {
-
-std::string renderGnuRope(const __gnu_cxx::crope& rope) {
-  std::string document(rope.size(), '\0');
-  rope.copy(document.data());
-  return document;
-}
 
 struct GnuRopeReplay {
   using Document = __gnu_cxx::crope;

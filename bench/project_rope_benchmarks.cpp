@@ -1,30 +1,23 @@
 #include "benchmark_harness.h"
 #include "benchmark_registry.h"
 #include "rope/rope.h"
+#include "rope_editors.h"
 
 namespace ropebench::bench {
 
 namespace {
 
-std::string renderRope(const Rope& rope) {
-  std::string document;
-  for (std::string_view piece : flatten(rope))
-    document.append(piece);
-  return document;
-}
-
-// As the program replays: each insert hands the rope over, so nodes that only the
-// replaced version owns may be reused.
+template <class Editor>
 struct ProjectRopeReplay {
-  using Document = Rope;
-  static Rope replay(const Trace& trace) {
-    Rope rope = emptyRope();
+  using Document = Editor;
+  static Editor replay(const Trace& trace) {
+    Editor editor;
     forEachInsert(trace, [&](std::int32_t position, std::string_view text) {
-      rope = insert(std::move(rope), position, text);
+      editor.insert(position, text);
     });
-    return rope;
+    return editor;
   }
-  static std::string render(const Rope& rope) { return renderRope(rope); }
+  static std::string render(const Editor& editor) { return renderRope(editor.rope()); }
 };
 
 // An undo history: every version stays referenced, so every insert copies its path.
@@ -40,7 +33,8 @@ struct ProjectRopeHistory {
 }  // namespace
 
 void registerProjectRopeBenchmarks() {
-  registerReplayBenchmarks<ProjectRopeReplay>("rope");
+  registerReplayBenchmarks<ProjectRopeReplay<HandedOverRope>>("rope");
+  registerReplayBenchmarks<ProjectRopeReplay<PathCopiedRope>>("rope_path_copy");
   registerHistoryBenchmarks<ProjectRopeHistory>("rope_history");
 }
 

@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
 """Tabulates and charts one run of the comparison benchmark.
 
-Reads Google Benchmark's JSON outputs of ropebench_comparison (and, if given, GNU time's
-report on a run of ropebench and the folder that run wrote its result files to), prints a
-table with milliseconds per replay, nanoseconds per insert and the ratios to the gap buffer
-and to the best persistent peer, checks the rope's targets, and writes the same numbers as
-a PNG chart.
+Reads the JSON outputs of the benchmark processes of every round (Google Benchmark's, from
+ropebench_comparison, and ropebench_cold's, which have the same form) and, if given, the
+folders that fresh runs of ropebench wrote into. Prints a table with milliseconds per
+replay, nanoseconds per insert and the ratios to the gap buffer and to the best persistent
+peer, checks the targets, and writes the same numbers as a PNG chart.
+
+Rounds: bench/run runs every structure's process once per round (the round is in each
+output's context). A ratio of two structures is taken within each round and the table
+gives the median of those same-round ratios with their quartiles over the rounds (25th and
+75th percentile, interpolated), so a noisy minute that slows one round moves both sides of
+its ratio. Absolute times are medians over rounds with their quartiles, too. A verdict on
+a target is taken from the median; the report adds in how many rounds it held.
 
 Exits 1 when a benchmark reported an error (a structure produced the wrong document), when
 the program failed, or when an input is missing.
@@ -16,13 +23,16 @@ import hashlib
 import json
 import pathlib
 import re
+import statistics
 import sys
 
 TRACES = ["svelte", "rust23", "tesk23", "automerge"]
 
 # Structure key -> label, in the order of the table and the chart.
 REPLAY_STRUCTURES = {
-    "rope": "rope (handed over)",
+    "rope": "rope, handed over",
+    "rope_path_copy": "rope, path copied",
+    "rope_cold": "rope, handed over, cold (fresh process)",
     "gnu_rope": "__gnu_cxx::rope",
     "cord": "absl::Cord",
     "std_string": "std::string",
@@ -30,13 +40,22 @@ REPLAY_STRUCTURES = {
 }
 HISTORY_STRUCTURES = {
     "rope_history": "rope, every version kept",
+    "rope_history_cold": "rope, every version kept, cold (fresh process)",
     "gnu_rope_history": "__gnu_cxx::rope, every version kept",
 }
 # The persistent peers each row is compared with.
 PERSISTENT_PEERS = {"replay": ["gnu_rope", "cord"], "history": ["gnu_rope_history"]}
+# Rows of a second build of the project ("rope@path_copy"), by the build's name.
+BUILD_LABELS = {"path_copy": "path-copy build"}
 
-TARGET_TIMES_GAP_BUFFER = 3.0
-TARGET_TIMES_FASTER_THAN_GNU_ROPE = 5.0
+TARGET_HANDED_OVER_TIMES_GAP_BUFFER = 3.0
+TARGET_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE = 5.0
+TARGET_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE = 8.0
+TARGET_PATH_COPY_TIMES_GAP_BUFFER = 6.0
+TARGET_HISTORY_TIMES_FASTER_THAN_GNU_ROPE = 5.0
+TARGET_HISTORY_BYTES_PER_VERSION = 600.0
+STRETCH_HISTORY_BYTES_PER_VERSION = 500.0
+TARGET_COLD_TIMES_WARM = 1.5
 TARGET_PEAK_KIB = 32 * 1024
 HISTORY_RECORDS = 20_000
 
@@ -50,19 +69,86 @@ REFERENCE_DIGESTS = {
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 
-class Result:
-    def __init__(self, structure, trace, entry, runs):
-        self.structure = structure
-        self.trace = trace
-        self.runs = runs
+class Spread:
+    """The median of some values with their quartiles (low, high)."""
+
+    def __init__(self, values):
+        self.values = list(values)
+        self.median = statistics.median(self.values)
+        if len(self.values) > 1:
+            self.low, _, self.high = statistics.quantiles(self.values, n=4, method="inclusive")
+        else:
+            self.low = self.high = self.values[0]
+
+    @property
+    def count(self):
+        return len(self.values)
+
+    def text(self, layout, unit=""):
+        if self.count == 1:
+            return format(self.median, layout) + unit
+        return (f"{format(self.median, layout)}{unit} "
+                f"[{format(self.low, layout)}–{format(self.high, layout)}]")
+
+    def share(self, predicate):
+        """'k/n': in how many of the values the predicate holds."""
+        return f"{sum(1 for value in self.values if predicate(value))}/{self.count}"
+
+
+def spread_of(values):
+    values = [value for value in values if value is not None]
+    return Spread(values) if values else None
+
+
+class Sample:
+    """One structure, one trace, one round: what one process measured."""
+
+    def __init__(self, entry):
         self.ms = entry["real_time"] * TO_MS[entry.get("time_unit", "ns")]
         self.ns_per_insert = entry.get("ns_per_insert")
         self.inserts = entry.get("inserts")
         self.bytes_per_version = entry.get("bytes_per_version")
+        self.faults_per_insert = entry.get("minor_faults_per_insert")
+
+
+class Result:
+    """One structure on one trace over every round that measured it."""
+
+    def __init__(self, structure, trace):
+        self.structure = structure
+        self.trace = trace
+        self.rounds = {}  # round -> Sample
+
+    @property
+    def base(self):
+        return self.structure.split("@")[0]
 
     @property
     def kind(self):
-        return "history" if self.structure in HISTORY_STRUCTURES else "replay"
+        return "history" if self.base in HISTORY_STRUCTURES else "replay"
+
+    @property
+    def runs(self):
+        return len(self.rounds)
+
+    def spread(self, field):
+        return spread_of(getattr(sample, field) for sample in self.rounds.values())
+
+    @property
+    def ms(self):
+        return self.spread("ms")
+
+    @property
+    def ns_per_insert(self):
+        return self.spread("ns_per_insert")
+
+    @property
+    def bytes_per_version(self):
+        return self.spread("bytes_per_version")
+
+    @property
+    def faults_per_insert(self):
+        return self.spread("faults_per_insert")
 
 
 def split_name(run_name):
@@ -71,15 +157,26 @@ def split_name(run_name):
     return parts[0], parts[1] if len(parts) > 1 else ""
 
 
+def structure_key(structure, context):
+    build = context.get("build", "")
+    return f"{structure}@{build}" if build else structure
+
+
 def load_results(paths):
-    """Merges the JSON outputs of one or more benchmark processes."""
+    """Merges the JSON outputs of the benchmark processes of every round.
+
+    Within one output, a median aggregate (several repetitions) is the round's sample,
+    otherwise the median of its iteration entries is."""
     context = {}
     errors = []
-    iterations = {}
-    medians = {}
+    results = {}
     for path in paths:
         data = json.loads(pathlib.Path(path).read_text())
-        context = context or data.get("context", {})
+        file_context = data.get("context", {})
+        context = context or file_context
+        round_name = str(file_context.get("round", "1"))
+        iterations = {}
+        medians = {}
         for entry in data.get("benchmarks", []):
             run_name = entry.get("run_name", entry["name"])
             if entry.get("error_occurred"):
@@ -90,36 +187,51 @@ def load_results(paths):
                     medians[run_name] = entry
             else:
                 iterations.setdefault(run_name, []).append(entry)
-    results = {}
-    for run_name, runs in iterations.items():
-        structure, trace = split_name(run_name)
-        entry = medians.get(run_name, runs[0])
-        results[(structure, trace)] = Result(structure, trace, entry, len(runs))
+        for run_name, runs in iterations.items():
+            structure, trace = split_name(run_name)
+            key = (structure_key(structure, file_context), trace)
+            result = results.setdefault(key, Result(key[0], trace))
+            if run_name in medians:
+                result.rounds[round_name] = Sample(medians[run_name])
+            else:
+                runs = sorted(runs, key=lambda entry: entry.get("ns_per_insert") or 0)
+                result.rounds[round_name] = Sample(runs[(len(runs) - 1) // 2])
     return context, results, errors
 
 
-def ratio_to_gap_buffer(results, result):
-    gap = results.get(("gap_buffer", result.trace))
-    if not gap or not gap.ns_per_insert or result.ns_per_insert is None:
+def same_round_ratio(numerator, denominator, field="ns_per_insert"):
+    """The Spread of numerator / denominator over the rounds that measured both."""
+    if not numerator or not denominator:
         return None
-    return result.ns_per_insert / gap.ns_per_insert
+    ratios = []
+    for round_name, sample in numerator.rounds.items():
+        other = denominator.rounds.get(round_name)
+        if other is None:
+            continue
+        top, bottom = getattr(sample, field), getattr(other, field)
+        if top is not None and bottom:
+            ratios.append(top / bottom)
+    return spread_of(ratios)
+
+
+def ratio_to_gap_buffer(results, result):
+    return same_round_ratio(result, results.get(("gap_buffer", result.trace)))
 
 
 def best_persistent_peer(results, result):
     peers = [results.get((peer, result.trace)) for peer in PERSISTENT_PEERS[result.kind]]
     peers = [peer for peer in peers if peer and peer.ns_per_insert]
-    return min(peers, key=lambda peer: peer.ns_per_insert) if peers else None
+    return min(peers, key=lambda peer: peer.ns_per_insert.median) if peers else None
 
 
 def ratio_to_best_peer(results, result):
-    peer = best_persistent_peer(results, result)
-    if not peer or result.ns_per_insert is None:
-        return None
-    return result.ns_per_insert / peer.ns_per_insert
+    return same_round_ratio(result, best_persistent_peer(results, result))
 
 
 def label(structure):
-    return REPLAY_STRUCTURES.get(structure) or HISTORY_STRUCTURES.get(structure) or structure
+    base, _, build = structure.partition("@")
+    text = REPLAY_STRUCTURES.get(base) or HISTORY_STRUCTURES.get(base) or base
+    return f"{text} [{BUILD_LABELS.get(build, build + ' build')}]" if build else text
 
 
 def chart_label(structure):
@@ -132,14 +244,26 @@ def bar_text(value):
     return f"{value:,.0f}" if value >= 100 else f"{value:.3g}"
 
 
-def fmt(value, layout):
-    return "—" if value is None else format(value, layout)
+def fmt(spread, layout, unit=""):
+    return "—" if spread is None else spread.text(layout, unit)
+
+
+def ordered_structures(results):
+    """Every structure key in table order: known ones first, each build after its base."""
+    known = list(REPLAY_STRUCTURES) + list(HISTORY_STRUCTURES)
+    keys = {key[0] for key in results}
+
+    def order(key):
+        base, _, build = key.partition("@")
+        return (known.index(base) if base in known else len(known), build, key)
+
+    return sorted(keys, key=order)
 
 
 def table_rows(results):
     rows = []
     for trace in TRACES:
-        for structure in list(REPLAY_STRUCTURES) + list(HISTORY_STRUCTURES):
+        for structure in ordered_structures(results):
             result = results.get((structure, trace))
             if result:
                 rows.append(result)
@@ -147,8 +271,9 @@ def table_rows(results):
 
 
 def print_table(results, out):
-    header = ["trace", "structure", "runs", "ms per replay", "ns per insert",
-              "× gap buffer", "× best persistent peer", "bytes per version"]
+    header = ["trace", "structure", "rounds", "ms per replay", "ns per insert [quartiles]",
+              "× gap buffer [quartiles]", "× best persistent peer [quartiles]",
+              "bytes per version", "minor faults per insert"]
     lines = []
     previous_trace = None
     for result in table_rows(results):
@@ -158,15 +283,17 @@ def print_table(results, out):
             result.trace if result.trace != previous_trace else "",
             label(result.structure),
             str(result.runs),
-            fmt(result.ms, ",.3f"),
+            format(result.ms.median, ",.3f"),
             fmt(result.ns_per_insert, ",.1f"),
             fmt(ratio_to_gap_buffer(results, result), ",.2f"),
-            (fmt(peer_ratio, ",.3f") + f" ({label(peer.structure)})") if peer else "—",
+            (fmt(peer_ratio, ",.3f") + f" ({label(peer.structure)})")
+            if peer and peer_ratio else "—",
             fmt(result.bytes_per_version, ",.0f") if result.kind == "history" else "",
+            fmt(result.faults_per_insert, ",.4f"),
         ])
         previous_trace = result.trace
     widths = [max(len(row[i]) for row in lines + [header]) for i in range(len(header))]
-    numeric = {2, 3, 4, 5, 7}
+    numeric = {2, 3, 4, 5, 7, 8}
 
     def render(row):
         cells = [cell.rjust(widths[i]) if i in numeric else cell.ljust(widths[i])
@@ -183,40 +310,131 @@ def print_table(results, out):
         previous = result.trace
 
 
-def check_targets(results, out):
-    """Prints each target of the rope with its measured ratio; returns the missed ones."""
-    missed = []
-    print("Targets (ratios of ns per insert within this run):", file=out)
+class Target:
+    """One target on one trace: a same-round ratio (or a value) against a bound."""
+
+    def __init__(self, trace, what, spread, bound, at_least, unit="×", strict=False):
+        self.trace = trace
+        self.what = what
+        self.spread = spread
+        self.bound = bound
+        self.at_least = at_least
+        self.unit = unit
+        self.strict = strict
+
+    def holds(self, value):
+        if self.strict:
+            return value > self.bound if self.at_least else value < self.bound
+        return value >= self.bound if self.at_least else value <= self.bound
+
+    @property
+    def met(self):
+        return self.holds(self.spread.median)
+
+    def line(self):
+        layout = ",.0f" if self.unit == " B" else ".2f"
+        sign = (">" if self.strict else "≥") if self.at_least else ("<" if self.strict else "≤")
+        rounds = (f"; met in {self.spread.share(self.holds)} rounds"
+                  if self.spread.count > 1 else "")
+        # A bound inside the quartiles is one that noise alone could move either way.
+        close = ("; the quartiles straddle it"
+                 if self.spread.count > 1 and self.spread.low <= self.bound <= self.spread.high
+                 else "")
+        return (f"  {self.trace:<10} {self.what:<52} {self.spread.text(layout, self.unit):>24}  "
+                f"(target {sign} {self.bound:g}{self.unit}{rounds}{close})  "
+                f"{'met' if self.met else 'MISSED'}")
+
+    def missed_text(self):
+        layout = ",.0f" if self.unit == " B" else ".2f"
+        return f"{self.trace}: {self.what} = {format(self.spread.median, layout)}{self.unit}"
+
+
+def targets(results, suffix=""):
+    """Every target that the results can decide, for the rope rows of one build."""
+    found = []
+
+    def get(structure, trace):
+        return results.get((structure + suffix, trace))
+
+    def add(trace, what, spread, bound, at_least, unit="×", strict=False):
+        if spread is not None:
+            found.append(Target(trace, what, spread, bound, at_least, unit, strict))
+
     for trace in TRACES:
-        rope = results.get(("rope", trace))
-        if not rope:
-            continue
-        gap_ratio = ratio_to_gap_buffer(results, rope)
-        if gap_ratio is not None:
-            met = gap_ratio <= TARGET_TIMES_GAP_BUFFER
-            print(f"  {trace:<10} rope / gap buffer      = {gap_ratio:6.2f}×  "
-                  f"(target ≤ {TARGET_TIMES_GAP_BUFFER:g}×)  {'met' if met else 'MISSED'}",
-                  file=out)
-            if not met:
-                missed.append(f"{trace}: rope is {gap_ratio:.2f}× the gap buffer")
+        gap = results.get(("gap_buffer", trace))
         gnu = results.get(("gnu_rope", trace))
-        if gnu and rope.ns_per_insert:
-            speedup = gnu.ns_per_insert / rope.ns_per_insert
-            met = speedup >= TARGET_TIMES_FASTER_THAN_GNU_ROPE
-            print(f"  {trace:<10} __gnu_cxx::rope / rope = {speedup:6.2f}×  "
-                  f"(target ≥ {TARGET_TIMES_FASTER_THAN_GNU_ROPE:g}×)  {'met' if met else 'MISSED'}",
-                  file=out)
-            if not met:
-                missed.append(f"{trace}: rope is only {speedup:.2f}× faster than __gnu_cxx::rope")
-        history = results.get(("rope_history", trace))
         gnu_history = results.get(("gnu_rope_history", trace))
-        if history and gnu_history and history.ns_per_insert:
-            speedup = gnu_history.ns_per_insert / history.ns_per_insert
-            print(f"  {trace:<10} history, __gnu_cxx::rope / rope = {speedup:.2f}× per insert, "
-                  f"{fmt(history.bytes_per_version, ',.0f')} vs "
-                  f"{fmt(gnu_history.bytes_per_version, ',.0f')} bytes per version",
-                  file=out)
+        rope = get("rope", trace)
+        path_copy = get("rope_path_copy", trace)
+        cold = get("rope_cold", trace)
+        history = get("rope_history", trace)
+        add(trace, "handed over / gap buffer", same_round_ratio(rope, gap),
+            TARGET_HANDED_OVER_TIMES_GAP_BUFFER, at_least=False)
+        add(trace, "handed over, cold / gap buffer", same_round_ratio(cold, gap),
+            TARGET_HANDED_OVER_TIMES_GAP_BUFFER, at_least=False)
+        add(trace, "handed over, cold / warm", same_round_ratio(cold, rope),
+            TARGET_COLD_TIMES_WARM, at_least=False)
+        add(trace, "__gnu_cxx::rope / handed over", same_round_ratio(gnu, rope),
+            TARGET_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE, at_least=True)
+        add(trace, "__gnu_cxx::rope / path copied", same_round_ratio(gnu, path_copy),
+            TARGET_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE, at_least=True)
+        add(trace, "path copied / gap buffer", same_round_ratio(path_copy, gap),
+            TARGET_PATH_COPY_TIMES_GAP_BUFFER, at_least=False)
+        add(trace, "__gnu_cxx::rope / rope, every version kept",
+            same_round_ratio(gnu_history, history), TARGET_HISTORY_TIMES_FASTER_THAN_GNU_ROPE,
+            at_least=True)
+        if history:
+            add(trace, "every version kept: heap bytes per version", history.bytes_per_version,
+                TARGET_HISTORY_BYTES_PER_VERSION, at_least=False, unit=" B")
+            if gnu_history and gnu_history.bytes_per_version:
+                add(trace, "every version kept: bytes / __gnu_cxx::rope's",
+                    same_round_ratio(history, gnu_history, "bytes_per_version"), 1.0,
+                    at_least=False, strict=True)
+    return found
+
+
+def check_targets(results, out, suffix=""):
+    """Prints each target with its measured median and spread; returns the missed ones."""
+    missed = []
+    title = f" of the {BUILD_LABELS.get(suffix[1:], suffix[1:])}" if suffix else ""
+    print(f"Targets{title} (same-round ratios of ns per insert: median [quartiles] over the "
+          "rounds):", file=out)
+    for target in targets(results, suffix):
+        print(target.line(), file=out)
+        if not target.met:
+            missed.append(target.missed_text())
+    for trace in TRACES:
+        history = results.get(("rope_history" + suffix, trace))
+        if history and history.bytes_per_version:
+            stretch = history.bytes_per_version.median <= STRETCH_HISTORY_BYTES_PER_VERSION
+            print(f"  {trace:<10} (stretch: ≤ {STRETCH_HISTORY_BYTES_PER_VERSION:g} bytes per "
+                  f"version: {'met' if stretch else 'not met'})", file=out)
     return missed
+
+
+def print_faults(results, out):
+    """Minor page faults per insert: what first-touched memory costs each rope row."""
+    rows = [("rope", "handed over, warm"), ("rope_cold", "handed over, cold"),
+            ("rope_history", "every version kept, warm"),
+            ("rope_history_cold", "every version kept, cold")]
+    suffixes = sorted({key[0].partition("@")[2] for key in results})
+    printed = False
+    for suffix in suffixes:
+        for structure, what in rows:
+            key = structure + (f"@{suffix}" if suffix else "")
+            cells = []
+            for trace in TRACES:
+                result = results.get((key, trace))
+                spread = result.faults_per_insert if result else None
+                cells.append(f"{trace} {fmt(spread, '.4f')}")
+            if all(cell.endswith("—") for cell in cells):
+                continue
+            if not printed:
+                print("Minor page faults per insert (median [quartiles] over the rounds; "
+                      "cold: the first replays of a fresh process):", file=out)
+                printed = True
+            name = what + (f" [{BUILD_LABELS.get(suffix, suffix)}]" if suffix else "")
+            print(f"  {name:<34} " + "   ".join(cells), file=out)
 
 
 def peak_resident_kib(time_report):
@@ -229,45 +447,96 @@ def exit_status(time_report):
     return int(match.group(1)) if match else None
 
 
-def report_program(time_path, run_dir, reference_data, out):
-    """Prints the program run's lines, peak memory and result files; returns problems."""
+def took_milliseconds(stdout_text):
+    """The N of every 'took N ms' line, in order."""
+    return [int(match.group(1)) for match in re.finditer(r"^took (\d+) ms$", stdout_text,
+                                                         re.MULTILINE)]
+
+
+def program_build_and_round(run_dir):
+    """'path_copy-round-3' -> ('path_copy', '3'); 'round-3' -> ('', '3'); else ('', '1')."""
+    match = re.fullmatch(r"(?:(.+)-)?round-(\d+)", pathlib.Path(run_dir).name)
+    return (match.group(1) or "", match.group(2)) if match else ("", "1")
+
+
+def check_program_run(run_dir, reference_data):
+    """Reads one fresh run of ropebench: its figures, peak memory and problems."""
     problems = []
-    time_file = pathlib.Path(time_path)
+    time_file = pathlib.Path(run_dir, "time.txt")
     if not time_file.exists():
-        return [f"no report of the program run at {time_path}"]
+        return None, None, [f"no report of the program run at {time_file}"]
     time_report = time_file.read_text()
-    print("ropebench, the whole program run:", file=out)
     status = exit_status(time_report)
     if status != 0:
-        problems.append(f"ropebench exited with status {status}")
-    if run_dir:
-        stdout = pathlib.Path(run_dir, "stdout.txt")
-        if stdout.exists():
-            took = [line for line in stdout.read_text().splitlines() if line]
-            for trace, line in zip(TRACES, took):
-                print(f"  {trace:<10} {line}", file=out)
+        problems.append(f"ropebench in {run_dir} exited with status {status}")
+    stdout = pathlib.Path(run_dir, "stdout.txt")
+    took = took_milliseconds(stdout.read_text()) if stdout.exists() else []
+    if status == 0 and len(took) != len(TRACES):
+        problems.append(f"ropebench in {run_dir} printed {len(took)} 'took N ms' lines")
     peak = peak_resident_kib(time_report)
     if peak is None:
-        problems.append("GNU time reported no peak resident size")
-    else:
-        met = peak <= TARGET_PEAK_KIB
-        print(f"  peak resident memory: {peak:,} kB ({peak / 1024:.1f} MiB; "
-              f"target ≤ {TARGET_PEAK_KIB // 1024} MiB)  {'met' if met else 'MISSED'}", file=out)
-    if run_dir and status == 0:
+        problems.append(f"GNU time reported no peak resident size in {time_file}")
+    if status == 0:
         for trace in TRACES:
             path = pathlib.Path(run_dir, f"{trace}_gap.txt")
             if not path.exists():
-                problems.append(f"ropebench wrote no {path.name}")
+                problems.append(f"ropebench wrote no {path.name} in {run_dir}")
+            elif reference_data and (hashlib.sha256(path.read_bytes()).hexdigest()
+                                     != REFERENCE_DIGESTS[trace]):
+                problems.append(f"{path} is not the reference document")
+    return dict(zip(TRACES, took)), peak, problems
+
+
+def report_program(run_dirs, results, reference_data, out):
+    """Prints ropebench's own figures beside the warm medians; returns (missed, problems)."""
+    problems = []
+    missed = []
+    by_build = {}
+    for run_dir in run_dirs:
+        took, peak, found = check_program_run(run_dir, reference_data)
+        problems += found
+        build, round_name = program_build_and_round(run_dir)
+        by_build.setdefault(build, []).append((round_name, took or {}, peak))
+    for build, runs in by_build.items():
+        name = f" [{BUILD_LABELS.get(build, build)}]" if build else ""
+        print(f"ropebench{name}, {len(runs)} fresh runs: its own 'took N ms' (median "
+              "[quartiles]) beside the warm median of the same replay; ratio of same-round "
+              "figures:", file=out)
+        for trace in TRACES:
+            took = spread_of(run[1].get(trace) for run in runs)
+            if took is None:
                 continue
-            digest = hashlib.sha256(path.read_bytes()).hexdigest()
-            if reference_data:
-                verdict = "reference document" if digest == REFERENCE_DIGESTS[trace] else "WRONG"
-                if verdict == "WRONG":
-                    problems.append(f"{path.name} is not the reference document")
-            else:
-                verdict = "not reference data, not compared"
-            print(f"  {path.name:<18} {path.stat().st_size:>9,} bytes  {verdict}", file=out)
-    return problems
+            warm = results.get(("rope" + (f"@{build}" if build else ""), trace))
+            ratios = []
+            for round_name, figures, _ in runs:
+                sample = warm.rounds.get(round_name) if warm else None
+                if sample and sample.ms and trace in figures:
+                    ratios.append(figures[trace] / sample.ms)
+            ratio = spread_of(ratios)
+            line = (f"  {trace:<10} took {took.text(',.1f', ' ms'):<22} warm "
+                    f"{fmt(warm.ms if warm else None, ',.2f', ' ms'):<26}")
+            if ratio:
+                met = ratio.median <= TARGET_COLD_TIMES_WARM
+                line += (f" ratio {ratio.text('.2f', '×')}  (target ≤ {TARGET_COLD_TIMES_WARM:g}×; "
+                         f"whole milliseconds)  {'met' if met else 'MISSED'}")
+                if not met:
+                    missed.append(f"{trace}: ropebench{name} took {ratio.median:.2f}× the warm "
+                                  "median")
+            print(line, file=out)
+        peaks = [run[2] for run in runs if run[2] is not None]
+        if peaks:
+            peak = max(peaks)
+            met = peak <= TARGET_PEAK_KIB
+            print(f"  peak resident memory, largest of the runs: {peak:,} kB "
+                  f"({peak / 1024:.1f} MiB; target ≤ {TARGET_PEAK_KIB // 1024} MiB)  "
+                  f"{'met' if met else 'MISSED'}", file=out)
+            if not met:
+                missed.append(f"ropebench{name} peaks at {peak / 1024:.1f} MiB")
+        if not problems:
+            verdict = ("the reference documents" if reference_data
+                       else "present (not reference data, not compared)")
+            print(f"  result files of every run: {verdict}", file=out)
+    return missed, problems
 
 
 def write_chart(results, context, path):
@@ -283,30 +552,40 @@ def write_chart(results, context, path):
         return False
 
     traces = [trace for trace in TRACES if any(key[1] == trace for key in results)]
-    replay = [s for s in REPLAY_STRUCTURES if any((s, t) in results for t in traces)]
-    history = [s for s in HISTORY_STRUCTURES if any((s, t) in results for t in traces)]
+    structures = ordered_structures(results)
+    replay = [s for s in structures if s.split("@")[0] in REPLAY_STRUCTURES]
+    history = [s for s in structures if s.split("@")[0] in HISTORY_STRUCTURES]
     colours = {
-        "rope": "#1f77b4", "gnu_rope": "#d62728", "cord": "#9467bd",
-        "std_string": "#8c564b", "gap_buffer": "#2ca02c",
-        "rope_history": "#1f77b4", "gnu_rope_history": "#d62728",
+        "rope": "#1f77b4", "rope_path_copy": "#17becf", "rope_cold": "#aec7e8",
+        "gnu_rope": "#d62728", "cord": "#9467bd", "std_string": "#8c564b",
+        "gap_buffer": "#2ca02c", "rope_history": "#1f77b4", "rope_history_cold": "#aec7e8",
+        "gnu_rope_history": "#d62728",
     }
 
-    figure, axes = plt.subplots(2, 2, figsize=(16, 11),
+    def colour(structure):
+        return "#ff7f0e" if "@" in structure else colours.get(structure)
+
+    figure, axes = plt.subplots(2, 2, figsize=(18, 11),
                                 gridspec_kw={"height_ratios": [1.25, 1]})
 
-    def grouped_bars(axis, structures, value, text, log=True):
+    def grouped_bars(axis, structures, field, log=True):
         width = 0.8 / max(len(structures), 1)
         for i, structure in enumerate(structures):
-            xs, ys = [], []
+            xs, ys, below, above = [], [], [], []
             for t, trace in enumerate(traces):
                 result = results.get((structure, trace))
-                if result and value(result):
+                spread = result.spread(field) if result else None
+                if spread and spread.median:
                     xs.append(t - 0.4 + width * (i + 0.5))
-                    ys.append(value(result))
+                    ys.append(spread.median)
+                    below.append(spread.median - spread.low)
+                    above.append(spread.high - spread.median)
+            # Error bars: the quartiles over the rounds.
             bars = axis.bar(xs, ys, width * 0.92, label=chart_label(structure),
-                            color=colours.get(structure))
-            for bar, y in zip(bars, ys):
-                axis.annotate(text(y), (bar.get_x() + bar.get_width() / 2, y),
+                            color=colour(structure), yerr=[below, above], capsize=2,
+                            error_kw={"elinewidth": 0.8, "ecolor": "#333333"})
+            for bar, y, up in zip(bars, ys, above):
+                axis.annotate(bar_text(y), (bar.get_x() + bar.get_width() / 2, y + up),
                               xytext=(0, 2), textcoords="offset points", ha="center",
                               va="bottom", fontsize=7, rotation=90 if len(structures) > 3 else 0)
         axis.set_xticks(range(len(traces)))
@@ -317,53 +596,65 @@ def write_chart(results, context, path):
         axis.grid(axis="y", which="major", alpha=0.3)
 
     ms_axis, ns_axis = axes[0]
-    grouped_bars(ms_axis, replay, lambda r: r.ms, bar_text)
-    ms_axis.set_title("ms per replay of the whole trace (log scale)")
+    grouped_bars(ms_axis, replay, "ms")
+    ms_axis.set_title("ms per replay of the whole trace (log scale; bars: median over the "
+                      "rounds, whiskers: quartiles)")
     ms_axis.set_ylabel("milliseconds")
 
-    grouped_bars(ns_axis, replay, lambda r: r.ns_per_insert, bar_text)
-    # The rope's targets, per trace: below 3× the gap buffer and below 1/5 of __gnu_cxx::rope.
+    grouped_bars(ns_axis, replay, "ns_per_insert")
+    # The targets, per trace, drawn at the median of the structure they are relative to.
+    lines = [("gap_buffer", TARGET_HANDED_OVER_TIMES_GAP_BUFFER, "#2ca02c", "dashed",
+              "target, handed over: 3× gap buffer"),
+             ("gap_buffer", TARGET_PATH_COPY_TIMES_GAP_BUFFER, "#17becf", "dashed",
+              "target, path copied: 6× gap buffer"),
+             ("gnu_rope", 1 / TARGET_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE, "#d62728", "dotted",
+              "target, path copied: __gnu_cxx::rope / 8")]
     for t, trace in enumerate(traces):
-        gap = results.get(("gap_buffer", trace))
-        gnu = results.get(("gnu_rope", trace))
-        rope = results.get(("rope", trace))
-        if gap and gap.ns_per_insert:
-            ns_axis.hlines(gap.ns_per_insert * TARGET_TIMES_GAP_BUFFER, t - 0.45, t + 0.45,
-                           colors="#2ca02c", linestyles="dashed", linewidth=1.2,
-                           label="target: 3× gap buffer" if t == 0 else None)
-        if gnu and gnu.ns_per_insert:
-            ns_axis.hlines(gnu.ns_per_insert / TARGET_TIMES_FASTER_THAN_GNU_ROPE, t - 0.45,
-                           t + 0.45, colors="#d62728", linestyles="dotted", linewidth=1.2,
-                           label="target: __gnu_cxx::rope / 5" if t == 0 else None)
-        if rope and gap and gap.ns_per_insert and rope.ns_per_insert:
-            ns_axis.annotate(f"rope: {rope.ns_per_insert / gap.ns_per_insert:.1f}× gap buffer",
-                             (t, 1.0), xycoords=("data", "axes fraction"), xytext=(0, -4),
-                             textcoords="offset points", ha="center", va="top", fontsize=8)
-    ns_axis.set_title("ns per insert (log scale)")
+        for base, factor, line_colour, style, text in lines:
+            reference = results.get((base, trace))
+            if reference and reference.ns_per_insert:
+                ns_axis.hlines(reference.ns_per_insert.median * factor, t - 0.45, t + 0.45,
+                               colors=line_colour, linestyles=style, linewidth=1.2,
+                               label=text if t == 0 else None)
+        notes = []
+        for structure, short in (("rope", "handed over"), ("rope_path_copy", "path copied")):
+            ratio = ratio_to_gap_buffer(results, results.get((structure, trace))) \
+                if results.get((structure, trace)) else None
+            if ratio:
+                notes.append(f"{short}: {ratio.text('.1f', '×')} gap")
+        if notes:
+            ns_axis.annotate("\n".join(notes), (t, 1.0), xycoords=("data", "axes fraction"),
+                             xytext=(0, -4), textcoords="offset points", ha="center", va="top",
+                             fontsize=7)
+    ns_axis.set_title("ns per insert (log scale; whiskers: quartiles over the rounds)")
     ns_axis.set_ylabel("nanoseconds")
     handles, labels = ns_axis.get_legend_handles_labels()
-    figure.legend(handles, labels, loc="upper center", ncol=len(labels), fontsize=9,
-                  bbox_to_anchor=(0.5, 0.965), frameon=False)
+    figure.legend(handles, labels, loc="upper center", ncol=min(len(labels), 6), fontsize=9,
+                  bbox_to_anchor=(0.5, 0.975), frameon=False)
 
     history_ns, history_bytes = axes[1]
-    grouped_bars(history_ns, history, lambda r: r.ns_per_insert, bar_text, log=False)
+    grouped_bars(history_ns, history, "ns_per_insert", log=False)
     history_ns.set_title(f"undo history (first {HISTORY_RECORDS:,} records, every version kept):"
                          " ns per insert")
     history_ns.set_ylabel("nanoseconds")
     history_ns.legend(fontsize=8, loc="upper left")
-    grouped_bars(history_bytes, history, lambda r: r.bytes_per_version, bar_text, log=False)
+    grouped_bars(history_bytes, [s for s in history if "cold" not in s], "bytes_per_version",
+                 log=False)
+    history_bytes.axhline(TARGET_HISTORY_BYTES_PER_VERSION, color="#1f77b4", linestyle="dashed",
+                          linewidth=1, label="target: 600 bytes per version")
     history_bytes.set_title("undo history: heap bytes per retained version")
     history_bytes.set_ylabel("bytes")
-    history_bytes.legend(fontsize=8, loc="upper left")
+    history_bytes.legend(fontsize=8, loc="upper center", ncol=3)
 
-    runs = max((r.runs for r in results.values()), default=1)
-    subtitle = (f"median of {runs} runs per structure (absl::Cord on long traces: 1 run)"
-                if runs > 1 else "one run per structure (short run)")
+    rounds = max((r.runs for r in results.values()), default=1)
+    subtitle = (f"{rounds} interleaved rounds, one process per structure and round "
+                "(absl::Cord on long traces: round 1 only)"
+                if rounds > 1 else "one round (short run)")
     figure.suptitle(f"ropebench comparison benchmark — {subtitle}; "
                     f"trace data: {context.get('trace_data', '?')}; "
                     f"{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz",
-                    fontsize=11, y=0.995)
-    figure.tight_layout(rect=(0, 0, 1, 0.94))
+                    fontsize=11, y=0.998)
+    figure.tight_layout(rect=(0, 0, 1, 0.92))
     figure.savefig(path, dpi=110)
     plt.close(figure)
     return True
@@ -372,10 +663,12 @@ def write_chart(results, context, path):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("benchmark_json", nargs="+",
-                        help="Google Benchmark JSON outputs, one per benchmark process")
+                        help="JSON outputs, one per benchmark process and round")
     parser.add_argument("--chart", help="PNG file to write the chart to")
-    parser.add_argument("--program-time", help="GNU time -v report of a ropebench run")
-    parser.add_argument("--program-run-dir", help="folder that ropebench run wrote into")
+    parser.add_argument("--program-runs", nargs="*", default=[],
+                        help="folders that fresh runs of ropebench wrote into (stdout.txt, "
+                             "GNU time -v's time.txt, the result files), named "
+                             "[<build>-]round-<round>")
     args = parser.parse_args()
 
     context, results, errors = load_results(args.benchmark_json)
@@ -386,17 +679,27 @@ def main():
               file=out)
     print_table(results, out)
     print("", file=out)
-    print("ms per replay: one whole replay of the trace (history rows: building the history of "
-          f"the first {HISTORY_RECORDS:,} records);", file=out)
-    print("ratios compare ns per insert; the best persistent peer is the faster of "
-          "__gnu_cxx::rope and absl::Cord (history rows: __gnu_cxx::rope keeping every version).",
-          file=out)
+    print("ms per replay: one whole replay of the trace, median over the rounds (history rows: "
+          f"building the history of the first {HISTORY_RECORDS:,} records);", file=out)
+    print("ratios compare ns per insert within each round; shown: the median of the rounds' "
+          "ratios [their 25th–75th percentile];", file=out)
+    print("the best persistent peer is the faster of __gnu_cxx::rope and absl::Cord (history "
+          "rows: __gnu_cxx::rope keeping every version);", file=out)
+    print("cold rows: a fresh process replays the four traces once each in the program's order "
+          "(or builds one history), timed with a ns clock.", file=out)
     print("", file=out)
     missed = check_targets(results, out)
-    if args.program_time:
+    for suffix in sorted({key[0].partition("@")[2] for key in results} - {""}):
         print("", file=out)
-        problems += report_program(args.program_time, args.program_run_dir,
-                                   context.get("trace_data") == "reference", out)
+        missed += check_targets(results, out, "@" + suffix)
+    print("", file=out)
+    print_faults(results, out)
+    if args.program_runs:
+        print("", file=out)
+        program_missed, program_problems = report_program(
+            args.program_runs, results, context.get("trace_data") == "reference", out)
+        missed += program_missed
+        problems += program_problems
     if args.chart and write_chart(results, context, args.chart):
         print(f"\nchart: {args.chart}", file=out)
     if missed:

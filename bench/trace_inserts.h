@@ -11,6 +11,9 @@
 
 namespace ropebench::bench {
 
+// The undo histories cover this many records of each trace, which bounds their memory.
+inline constexpr std::size_t kHistoryRecords = 20'000;
+
 // Calls insertText(position, text) for each record among the first `recordLimit` whose
 // text is not empty, in table order.
 template <class InsertText>

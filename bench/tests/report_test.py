@@ -1,4 +1,5 @@
-"""Checks that report.py reads the numbers Google Benchmark wrote, not some other ones."""
+"""Checks that report.py reads the numbers the benchmark processes wrote, pairs them by
+round, and judges the targets by the same-round medians."""
 
 import io
 import json
@@ -32,6 +33,16 @@ class ReportTest(unittest.TestCase):
         self.addCleanup(pathlib.Path(handle.name).unlink)
         return handle.name
 
+    def rounds(self, per_round, build=""):
+        """Writes one output per round: per_round[i] is round i + 1's list of entries."""
+        paths = []
+        for index, benchmarks in enumerate(per_round):
+            context = {"round": str(index + 1)}
+            if build:
+                context["build"] = build
+            paths.append(self.write(benchmarks, context))
+        return paths
+
     def test_takes_the_median_of_repetitions_and_merges_processes(self):
         gap = self.write([
             run("gap_buffer/svelte/manual_time", 1.0, 10.0),
@@ -52,22 +63,116 @@ class ReportTest(unittest.TestCase):
         _, results, errors = report.load_results([gap, rope])
         self.assertEqual(errors, [])
         gap_buffer = results[("gap_buffer", "svelte")]
-        self.assertEqual((gap_buffer.runs, gap_buffer.ns_per_insert, gap_buffer.ms), (3, 20.0, 2.0))
+        self.assertEqual((gap_buffer.ns_per_insert.median, gap_buffer.ms.median), (20.0, 2.0))
         rope_row = results[("rope", "svelte")]
-        self.assertEqual(report.ratio_to_gap_buffer(results, rope_row), 3.0)
+        self.assertEqual(report.ratio_to_gap_buffer(results, rope_row).median, 3.0)
         # The best persistent peer of a replay is the faster of the two, here absl::Cord.
         self.assertEqual(report.best_persistent_peer(results, rope_row).structure, "cord")
-        self.assertAlmostEqual(report.ratio_to_best_peer(results, rope_row), 0.3)
+        self.assertAlmostEqual(report.ratio_to_best_peer(results, rope_row).median, 0.3)
         # A history is compared with the other history only.
         history = results[("rope_history", "svelte")]
-        self.assertEqual(report.ratio_to_best_peer(results, history), 2.0)
-        self.assertEqual(history.bytes_per_version, 1000.0)
+        self.assertEqual(report.ratio_to_best_peer(results, history).median, 2.0)
+        self.assertEqual(history.bytes_per_version.median, 1000.0)
 
         out = io.StringIO()
-        missed = report.check_targets(results, out)
+        report.check_targets(results, out)
         # Exactly 3× the gap buffer and exactly 5× faster than __gnu_cxx::rope both count as met.
-        self.assertEqual(missed, [])
-        self.assertIn("__gnu_cxx::rope / rope =   5.00×", out.getvalue())
+        self.assertRegex(out.getvalue(), r"handed over / gap buffer +3\.00×  \(target ≤ 3×\)  met")
+        self.assertRegex(out.getvalue(),
+                         r"__gnu_cxx::rope / handed over +5\.00×  \(target ≥ 5×\)  met")
+
+    def test_iterations_of_one_round_give_one_sample_their_median(self):
+        path = self.write([run("rope/svelte/manual_time", 1.0, 10.0),
+                           run("rope/svelte/manual_time", 1.0, 70.0),
+                           run("rope/svelte/manual_time", 1.0, 30.0)], {"round": "4"})
+        _, results, _ = report.load_results([path])
+        rope = results[("rope", "svelte")]
+        self.assertEqual(list(rope.rounds), ["4"])
+        self.assertEqual(rope.ns_per_insert.median, 30.0)
+
+    def test_ratios_are_taken_within_rounds_then_their_median(self):
+        # Round 2 is slow for both; the ratio of the medians (60 / 20 = 3) differs from the
+        # median of the same-round ratios (2, 2.5, 5 -> 2.5, quartiles 2.25 and 3.75).
+        paths = self.rounds([
+            [run("rope/svelte/manual_time", 1, 40.0), run("gap_buffer/svelte/manual_time", 1, 20.0)],
+            [run("rope/svelte/manual_time", 1, 250.0), run("gap_buffer/svelte/manual_time", 1, 100.0)],
+            [run("rope/svelte/manual_time", 1, 60.0), run("gap_buffer/svelte/manual_time", 1, 12.0)],
+        ])
+        _, results, _ = report.load_results(paths)
+        rope = results[("rope", "svelte")]
+        ratio = report.ratio_to_gap_buffer(results, rope)
+        self.assertEqual((ratio.median, ratio.low, ratio.high, ratio.count), (2.5, 2.25, 3.75, 3))
+        self.assertEqual((rope.ns_per_insert.median, rope.ns_per_insert.low,
+                          rope.ns_per_insert.high), (60.0, 50.0, 155.0))
+        self.assertEqual(ratio.text(".2f", "×"), "2.50× [2.25–3.75]")
+        self.assertEqual(ratio.share(lambda value: value <= 3), "2/3")
+
+    def test_a_structure_measured_in_fewer_rounds_pairs_only_with_those(self):
+        paths = self.rounds([
+            [run("cord/svelte/manual_time", 1, 90.0), run("gap_buffer/svelte/manual_time", 1, 30.0)],
+            [run("gap_buffer/svelte/manual_time", 1, 1.0)],
+        ])
+        _, results, _ = report.load_results(paths)
+        ratio = report.ratio_to_gap_buffer(results, results[("cord", "svelte")])
+        self.assertEqual((ratio.median, ratio.count), (3.0, 1))
+        self.assertEqual(ratio.text(".2f", "×"), "3.00×")
+
+    def test_targets_of_every_rope_row_at_their_bounds(self):
+        entries = [
+            run("gap_buffer/svelte/manual_time", 1, 10.0),
+            run("rope/svelte/manual_time", 1, 31.0),  # 3.1× the gap buffer: missed
+            run("rope_path_copy/svelte/manual_time", 1, 60.0),  # exactly 6×: met
+            run("rope_cold/svelte/manual_time", 1, 46.5),  # exactly 1.5× warm; 4.65× gap
+            run("gnu_rope/svelte/manual_time", 1, 480.0),  # exactly 8× path copied: met
+            run("rope_history/svelte/manual_time", 1, 100.0, bytes_per_version=600.0),
+            run("gnu_rope_history/svelte/manual_time", 1, 499.0, bytes_per_version=600.0),
+        ]
+        _, results, _ = report.load_results(self.rounds([entries]))
+        verdicts = {target.what: target.met for target in report.targets(results)}
+        self.assertEqual(verdicts, {
+            "handed over / gap buffer": False,
+            "handed over, cold / gap buffer": False,
+            "handed over, cold / warm": True,
+            "__gnu_cxx::rope / handed over": True,
+            "__gnu_cxx::rope / path copied": True,
+            "path copied / gap buffer": True,
+            # 4.99× faster is not 5×.
+            "__gnu_cxx::rope / rope, every version kept": False,
+            "every version kept: heap bytes per version": True,
+            # As many bytes as __gnu_cxx::rope is not fewer.
+            "every version kept: bytes / __gnu_cxx::rope's": False,
+        })
+        out = io.StringIO()
+        missed = report.check_targets(results, out)
+        self.assertEqual(len(missed), 4)
+        self.assertIn("svelte: handed over / gap buffer = 3.10×", missed)
+        self.assertRegex(out.getvalue(), r"heap bytes per version +600 B  \(target ≤ 600 B\)  met")
+
+    def test_verdict_follows_the_median_not_one_lucky_round(self):
+        paths = self.rounds([
+            [run("rope/svelte/manual_time", 1, 20.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
+            [run("rope/svelte/manual_time", 1, 35.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
+            [run("rope/svelte/manual_time", 1, 40.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
+        ])
+        _, results, _ = report.load_results(paths)
+        out = io.StringIO()
+        missed = report.check_targets(results, out)
+        self.assertEqual(missed, ["svelte: handed over / gap buffer = 3.50×"])
+        self.assertIn("3.50× [2.75–3.75]  (target ≤ 3×; met in 1/3 rounds; the quartiles "
+                      "straddle it)  MISSED", out.getvalue())
+
+    def test_a_second_build_has_rows_and_targets_of_its_own(self):
+        default = self.rounds([[run("rope/svelte/manual_time", 1, 20.0),
+                                run("gap_buffer/svelte/manual_time", 1, 10.0)]])
+        second = self.rounds([[run("rope/svelte/manual_time", 1, 50.0)]], build="path_copy")
+        _, results, _ = report.load_results(default + second)
+        self.assertEqual(report.ordered_structures(results), ["rope", "rope@path_copy",
+                                                              "gap_buffer"])
+        self.assertEqual(report.label("rope@path_copy"), "rope, handed over [path-copy build]")
+        # The second build's rope is compared with the gap buffer of the same round.
+        (target,) = [t for t in report.targets(results, "@path_copy")
+                     if t.what == "handed over / gap buffer"]
+        self.assertEqual((target.spread.median, target.met), (5.0, False))
 
     def test_errors_are_kept_apart_from_results(self):
         path = self.write([{"name": "rope/svelte/manual_time", "run_name": "rope/svelte/manual_time",
@@ -83,6 +188,45 @@ class ReportTest(unittest.TestCase):
         text = "\tMaximum resident set size (kbytes): 12292\n\tExit status: 0\n"
         self.assertEqual(report.peak_resident_kib(text), 12292)
         self.assertEqual(report.exit_status(text), 0)
+
+    def test_reads_the_programs_own_figures_and_which_run_they_come_from(self):
+        self.assertEqual(report.took_milliseconds("took 3 ms\ntook 14 ms\nnoise\ntook 0 ms\n"),
+                         [3, 14, 0])
+        self.assertEqual(report.program_build_and_round("/r/ropebench-runs/round-7"), ("", "7"))
+        self.assertEqual(report.program_build_and_round("/r/path_copy-round-12"),
+                         ("path_copy", "12"))
+        self.assertEqual(report.program_build_and_round("/r/ropebench-run"), ("", "1"))
+
+    def test_program_figures_are_compared_with_the_warm_replay_of_their_round(self):
+        results_dir = tempfile.TemporaryDirectory()
+        self.addCleanup(results_dir.cleanup)
+        run_dirs = []
+        for round_name, took in (("1", [2, 4, 6, 6]), ("2", [4, 4, 6, 6])):
+            run_dir = pathlib.Path(results_dir.name, f"round-{round_name}")
+            run_dir.mkdir()
+            run_dir.joinpath("stdout.txt").write_text(
+                "".join(f"took {ms} ms\n" for ms in took))
+            run_dir.joinpath("time.txt").write_text(
+                "\tMaximum resident set size (kbytes): 1000\n\tExit status: 0\n")
+            for trace in report.TRACES:
+                run_dir.joinpath(f"{trace}_gap.txt").write_text(trace)
+            run_dirs.append(str(run_dir))
+        # Warm svelte: 2 ms in round 1, 1 ms in round 2: ratios 1 and 4, median 2.5; the
+        # others 4 ms: automerge at exactly 1.5× is met.
+        paths = self.rounds([[run(f"rope/{trace}/manual_time", 2.0 if trace == "svelte" else 4.0,
+                                  1.0) for trace in report.TRACES],
+                             [run(f"rope/{trace}/manual_time", 1.0 if trace == "svelte" else 4.0,
+                                  1.0) for trace in report.TRACES]])
+        _, results, _ = report.load_results(paths)
+        out = io.StringIO()
+        missed, problems = report.report_program(run_dirs, results, False, out)
+        self.assertEqual(problems, [])
+        self.assertEqual(missed, ["svelte: ropebench took 2.50× the warm median"])
+        self.assertIn("took 3.0 ms [2.5–3.5]", out.getvalue())
+        self.assertIn("2 fresh runs", out.getvalue())
+        # With the reference data, the result files must be the reference documents.
+        _, problems = report.report_program(run_dirs[:1], results, True, io.StringIO())
+        self.assertEqual(len(problems), 4)
 
 
 if __name__ == "__main__":
