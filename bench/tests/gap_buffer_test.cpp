@@ -32,7 +32,7 @@ const EditCase kEditCases[] = {
     {"empty text changes nothing", {{0, "abc"}, {1, ""}, {3, ""}}, "abc"},
     {"regrows with a tail after the gap",
      {{0, std::string(60, 'a')}, {30, std::string(100, 'b')}, {0, "<"}, {161, ">"}},
-     "<" + std::string(30, 'a') + std::string(100, 'b') + std::string(30, 'a') + ">"},
+     std::string("<") + std::string(30, 'a') + std::string(100, 'b') + std::string(30, 'a') + ">"},
 };
 
 void PrintTo(const EditCase& editCase, std::ostream* out) {
