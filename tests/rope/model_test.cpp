@@ -57,7 +57,7 @@ const Profile kProfiles[] = {
      25,
      {2, 20, 10, 40, 18, 10},
      {5, 10, 10, 5, 35, 35, 0}},
-    {"typing", "Typing", false, 8, 400, 1, {2, 60, 20, 12, 4, 2}, {2, 4, 4, 2, 10, 18, 60}},
+    {"typing", "Typing", false, 6, 300, 1, {2, 60, 20, 12, 4, 2}, {2, 4, 4, 2, 10, 18, 60}},
     {"hand-built starts",
      "HandBuilt",
      true,
