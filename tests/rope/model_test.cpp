@@ -1,6 +1,7 @@
-// Random inserts checked against a plain string and against the general rules: the
-// document and the shape after every step (the shape the fast paths and the in-place
-// rebuild give must be the one the general rules give on a shared copy), every
+// Random inserts checked against a plain string, against the general rules and against
+// a model of the rules: the document and the shape after every step (the shape the fast
+// paths and the in-place rebuild give must be the one the general rules give on a shared
+// copy, and the one shape_model.h gives), every
 // leftLength, no intermediate node or root Unary left behind, and earlier versions kept
 // alive on the side never changing. Some sequences start from the empty rope, others
 // from hand-built ropes where the shrinking rules fire. Seeded; a failing seed and step
@@ -18,6 +19,7 @@
 #include "rope/rope.h"
 #include "rope/rule_counts.h"
 #include "shape.h"
+#include "shape_model.h"
 
 namespace ropebench {
 namespace {
@@ -147,6 +149,7 @@ void runSeed(const Profile& profile, unsigned seed) {
                                            5 + int(seed % 3))
                   : emptyRope();
   std::string document = documentOf(rope);
+  testing::ShapeModel shapes(rope);
   std::vector<Snapshot> snapshots;
   std::int32_t behindPrevious = 0;
   for (int step = 0; step < profile.steps; ++step) {
@@ -170,10 +173,13 @@ void runSeed(const Profile& profile, unsigned seed) {
       rope = insert(std::move(rope), position, text);
     }
     document = std::move(next);
+    shapes.insert(position, std::int32_t(text.size()));
 
     ASSERT_EQ(invariantFault(rope), "");
     if (compare) {
-      ASSERT_EQ(printShape(rope), expectedShape);
+      ASSERT_EQ(printShape(rope), expectedShape) << "the rope differs from the general rules";
+      ASSERT_TRUE(shapes.matches(rope))
+          << "the rules model gives " << shapes.print() << ", the rope " << printShape(rope);
       ASSERT_EQ(documentOf(rope), document);
     }
     if (step % 50 == 0) snapshots.push_back({rope, document});

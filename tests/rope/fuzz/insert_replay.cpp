@@ -9,6 +9,7 @@
 #include "hand_built.h"
 #include "rope/rope.h"
 #include "shape.h"
+#include "shape_model.h"
 
 namespace ropebench::testing {
 
@@ -95,6 +96,7 @@ InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
     rope = handBuiltRope([&](std::uint32_t bound) { return input.byte() % bound; }, 6);
   }
   std::string document = documentOf(rope);
+  ShapeModel shapes(rope);
   for (std::size_t step = 0; !input.empty() && step < 512; ++step) {
     std::uint32_t flags = input.byte();
     std::int32_t length = textLength(flags, input.word());
@@ -113,6 +115,7 @@ InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
     }
     std::size_t offset = where < 0 ? 0 : std::min<std::size_t>(std::size_t(where), document.size());
     document.insert(offset, text);
+    shapes.insert(where, length);
     ++replay.steps;
 
     if (!invariantFault(rope).empty()) {
@@ -122,6 +125,10 @@ InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
     if (compare) {
       if (printShape(rope) != expectedShape) {
         replay.fault = at("shape differs from the general rules'", step);
+        return replay;
+      }
+      if (!shapes.matches(rope)) {
+        replay.fault = at("shape differs from the rules model's", step);
         return replay;
       }
       ++replay.shapesCompared;

@@ -1,7 +1,8 @@
 // The fuzzer's check of one input, apart from libFuzzer so the ordinary test suite can
 // replay the committed corpus through it: the input bytes become a sequence of inserts,
-// each checked against a plain string and against the shape the general rules give,
-// with earlier versions kept alive on the side and checked to be unchanged at the end.
+// each checked against a plain string, against the shape the general rules give and
+// against the rules model (shape_model.h), with earlier versions kept alive on the side
+// and checked to be unchanged at the end.
 #pragma once
 
 #include <cstddef>
