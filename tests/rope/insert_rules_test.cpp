@@ -1,6 +1,7 @@
 // Every leaf rule, growing and shrinking rule and edge case of insertion, each checked as
 // an exact shape and document, once on a rope that stays referenced elsewhere (which must
-// not change) and once on a rope handed over to insert (which may be reused in place).
+// not change) and once on a rope handed over to insert (which may be reused in place);
+// and the rules model of the randomized tests checked against the same shapes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "rope/rope.h"
 #include "shape.h"
+#include "shape_model.h"
 
 namespace ropebench {
 namespace {
@@ -157,6 +159,14 @@ TEST_P(InsertRules, HandedOverRopeGivesTheSameResult) {
   EXPECT_EQ(printShape(rope), c.after);
   EXPECT_EQ(documentOf(rope), expected);
   EXPECT_EQ(invariantFault(rope), "");
+}
+
+// The model the randomized tests trust (shape_model.h) must give every row's shape too.
+TEST_P(InsertRules, TheRulesModelGivesTheSameShape) {
+  const InsertCase& c = GetParam();
+  testing::ShapeModel model(build(c.before));
+  model.insert(c.position, c.length);
+  EXPECT_EQ(model.print(), c.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRules, InsertRules, ::testing::ValuesIn(kCases),
