@@ -117,8 +117,12 @@ TEST_F(HugeTexts, ALongerDocumentIsAnOverflowAndTheRopeIsKept) {
   for (std::int32_t position : {0, 100, kMax - 5, kMax}) {
     SCOPED_TRACE(position);
     EXPECT_EQ(kindRaisedBy([&] { insert(huge, position, ten); }), FailureKind::Overflow);
+    Rope second = huge;
+    EXPECT_EQ(kindRaisedBy([&] { insert(std::move(second), position, ten); }),
+              FailureKind::Overflow);
   }
   EXPECT_EQ(printShape(huge), "B(2147483642,L(2147483642),L(0))");
+  EXPECT_EQ(huge.root()->refs(), 1u) << "a failed insert kept a reference";
   // Up to the limit itself is fine.
   Rope full = insert(huge, kMax, "12345");
   EXPECT_EQ(printShape(full), "B(2147483642,L(2147483642),L(5))");
