@@ -162,11 +162,13 @@ TEST_P(InsertRules, HandedOverRopeGivesTheSameResult) {
 }
 
 // The model the randomized tests trust (shape_model.h) must give every row's shape too.
-TEST_P(InsertRules, TheRulesModelGivesTheSameShape) {
-  const InsertCase& c = GetParam();
-  testing::ShapeModel model(build(c.before));
-  model.insert(c.position, c.length);
-  EXPECT_EQ(model.print(), c.after);
+TEST(RulesModel, GivesTheShapeOfEveryRow) {
+  for (const InsertCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::ShapeModel model(build(c.before));
+    model.insert(c.position, c.length);
+    EXPECT_EQ(model.print(), c.after);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRules, InsertRules, ::testing::ValuesIn(kCases),
