@@ -63,7 +63,7 @@ const Profile kProfiles[] = {
     {"hand-built starts",
      "HandBuilt",
      true,
-     600,
+     1500,
      8,
      1,
      {4, 40, 40, 10, 4, 2},
