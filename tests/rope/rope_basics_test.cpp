@@ -165,6 +165,10 @@ const FailedInsertCase kFailedInserts[] = {
     {"the sibling, below a unique top", "B(10,L(10),B(1000,L(1000),L(1000)))", true, "RR", 11, 100},
     {"the leaf, below a unique top", "B(10,L(10),B(1000,L(1000),L(1000)))", true, "RL", 11, 100},
     {"the leaf, under a Unary below a unique top", "B(10,L(10),U(L(1000)))", true, "RU", 1011, 100},
+    // The leaf keeps its shape: the fast path copies the shared part of the way.
+    {"a sibling on a copied way", "B(100,L(100),L(1000))", false, "R", 0, 3},
+    {"a sibling on a copied way below a unique top", "B(10,L(10),B(100,L(100),L(1000)))", true,
+     "RR", 11, 3},
 };
 
 Node* nodeAt(const Rope& rope, std::string_view way) {
