@@ -13,6 +13,22 @@ class Builder {
  public:
   explicit Builder(const Choose& choose) : choose_(choose) {}
 
+  NodeRef spine(int levels) {
+    if (levels <= 0) return mergingPair();
+    switch (choose_(3)) {
+      case 0:
+        return makeUnary(spine(levels - 1));
+      case 1: {
+        NodeRef left = leaf();
+        return makeBranch(std::move(left), spine(levels - 1));
+      }
+      default: {
+        NodeRef left = spine(levels - 1);
+        return makeBranch(std::move(left), leaf());
+      }
+    }
+  }
+
   NodeRef node(int depth) {
     if (depth <= 0) return leaf();
     switch (choose_(10)) {
@@ -71,11 +87,22 @@ class Builder {
 
 }  // namespace
 
-Rope handBuiltRope(const Choose& choose, int depth) {
-  NodeRef root = Builder(choose).node(depth);
+namespace {
+
+Rope finished(NodeRef root) {
   while (root->kind() == NodeKind::Unary)
     root = takeChild(std::move(root));
   return ropeFromRoot(std::move(root));
+}
+
+}  // namespace
+
+Rope handBuiltRope(const Choose& choose, int depth) {
+  return finished(Builder(choose).node(depth));
+}
+
+Rope deepSpineRope(const Choose& choose, int levels) {
+  return finished(Builder(choose).spine(levels));
 }
 
 }  // namespace ropebench::testing

@@ -20,4 +20,9 @@ using Choose = std::function<std::uint32_t(std::uint32_t)>;
 // deep. Leaves hold letters, a new one for each leaf.
 Rope handBuiltRope(const Choose& choose, int depth);
 
+// A finished rope along one spine of `levels` levels, each a Unary or a Branch with a
+// leaf on one side, ending in two small leaves about to merge: deeper than the paths
+// that insert keeps on the stack, walks without rebuilding, or remembers in a finger.
+Rope deepSpineRope(const Choose& choose, int levels);
+
 }  // namespace ropebench::testing

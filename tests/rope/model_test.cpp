@@ -28,10 +28,13 @@ using testing::documentOf;
 using testing::invariantFault;
 using testing::printShape;
 
+// Where a sequence starts: the empty rope, or one of the ropes of hand_built.h.
+enum class Start { Empty, HandBuilt, DeepSpine };
+
 struct Profile {
   const char* name;
   const char* testName;
-  bool handBuilt;  // start from a hand-built rope (hand_built.h), else from the empty one
+  Start start;
   int seeds;
   int steps;
   int compareEvery;  // whole-tree comparisons (document, shape) are the costly part
@@ -45,7 +48,7 @@ struct Profile {
 const Profile kProfiles[] = {
     {"mostly small",
      "MostlySmall",
-     false,
+     Start::Empty,
      24,
      400,
      1,
@@ -53,21 +56,29 @@ const Profile kProfiles[] = {
      {5, 10, 10, 5, 35, 35, 0}},
     {"leaf-sized texts",
      "LeafSized",
-     false,
+     Start::Empty,
      6,
      1500,
      25,
      {2, 20, 10, 40, 18, 10},
      {5, 10, 10, 5, 35, 35, 0}},
-    {"typing", "Typing", false, 6, 300, 1, {2, 60, 20, 12, 4, 2}, {2, 4, 4, 2, 10, 18, 60}},
+    {"typing", "Typing", Start::Empty, 6, 300, 1, {2, 60, 20, 12, 4, 2}, {2, 4, 4, 2, 10, 18, 60}},
     {"hand-built starts",
      "HandBuilt",
-     true,
+     Start::HandBuilt,
      1500,
      8,
      1,
      {4, 40, 40, 10, 4, 2},
      {4, 4, 4, 4, 14, 60, 10}},
+    {"deep spines",
+     "DeepSpines",
+     Start::DeepSpine,
+     60,
+     30,
+     1,
+     {4, 40, 40, 10, 4, 2},
+     {4, 4, 4, 4, 14, 50, 20}},
 };
 
 class Model {
@@ -144,9 +155,10 @@ struct Snapshot {
 
 void runSeed(const Profile& profile, unsigned seed) {
   Model model(seed);
-  Rope rope = profile.handBuilt
-                  ? testing::handBuiltRope([&](std::uint32_t bound) { return model.below(bound); },
-                                           5 + int(seed % 3))
+  const testing::Choose choose = [&](std::uint32_t bound) { return model.below(bound); };
+  Rope rope = profile.start == Start::HandBuilt ? testing::handBuiltRope(choose, 5 + int(seed % 3))
+              : profile.start == Start::DeepSpine
+                  ? testing::deepSpineRope(choose, 56 + int(seed % 24))
                   : emptyRope();
   std::string document = documentOf(rope);
   testing::ShapeModel shapes(rope);
