@@ -90,10 +90,16 @@ InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
   std::deque<std::string> texts;  // borrowed by the ropes, so they outlive them
   std::vector<std::pair<Rope, std::string>> kept;
   Rope rope = emptyRope();
+  const Choose choose = [&](std::uint32_t bound) { return input.byte() % bound; };
   if (size > 0 && data[0] == kHandBuiltStart) {
     input.byte();
     replay.handBuiltStart = true;
-    rope = handBuiltRope([&](std::uint32_t bound) { return input.byte() % bound; }, 6);
+    rope = handBuiltRope(choose, 6);
+  } else if (size > 0 && data[0] == kDeepSpineStart) {
+    input.byte();
+    replay.handBuiltStart = true;
+    const int levels = 56 + int(input.byte() % 24);
+    rope = deepSpineRope(choose, levels);
   }
   std::string document = documentOf(rope);
   ShapeModel shapes(rope);

@@ -20,9 +20,11 @@ struct InsertReplay {
   bool handBuiltStart = false;
 };
 
-// An input whose first byte is kHandBuiltStart starts from a rope that the following
-// bytes assemble (hand_built.h); any other input starts from the empty rope.
+// An input whose first byte is kHandBuiltStart or kDeepSpineStart starts from a rope
+// that the following bytes assemble (handBuiltRope or deepSpineRope of hand_built.h);
+// any other input starts from the empty rope.
 inline constexpr std::uint8_t kHandBuiltStart = 0xFE;
+inline constexpr std::uint8_t kDeepSpineStart = 0xFD;
 
 InsertReplay replayInserts(const std::uint8_t* data, std::size_t size);
 
