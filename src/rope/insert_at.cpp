@@ -116,6 +116,31 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
   }
 }
 
+// The levels of a path not yet handed to their join. If anything raises part-way up (a
+// reference count that would overflow, an allocation), they give back what they hold;
+// without this a shared tree would keep the reference the path carried and never be
+// freed. A unique level owns its shell and its off-path child (its on-path child went
+// to the level below). The first shared level holds the one reference its unique parent
+// (or the caller) handed down; below it the path owns nothing.
+struct PendingLevels {
+  const PathStack& path;
+  std::size_t count;
+
+  ~PendingLevels() {
+    for (std::size_t j = 0; j < count; ++j) {
+      Node* level = path.node(j);
+      if (!path.unique(j)) {
+        drop(level);
+        return;
+      }
+      if (level->kind() == NodeKind::Branch) {
+        drop(path.wentLeft(j) ? asBranch(level)->right : asBranch(level)->left);
+      }
+      freeShell(level);
+    }
+  }
+};
+
 }  // namespace
 
 InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
@@ -157,10 +182,12 @@ InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position
   path.setLevels(depth, uniqueLevels);
 
   root.release();  // from here the path carries the reference to the root
+  PendingLevels pending{path, path.size()};
   Leaf* leaf = asLeaf(node);
   const bool leafOwned = path.empty() || path.unique(path.size() - 1);
   InsertResult r = insertIntoLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), text, p);
   for (std::size_t i = path.size(); i-- > 0;) {
+    pending.count = i;
     Node* level = path.node(i);
     const bool owned = i == 0 || path.unique(i - 1);
     if (level->kind() == NodeKind::Unary) {
@@ -171,6 +198,7 @@ InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position
       joinRight(asBranch(level), path.unique(i), owned, r);
     }
   }
+  pending.count = 0;
   return r;
 }
 

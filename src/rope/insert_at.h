@@ -6,8 +6,9 @@
 // holds the rebuilt level. Shared nodes are copied, so a rope that anybody else still
 // references never changes.
 //
-// An allocation failure part-way through a rebuild leaks the handed-over rope; it ends
-// the run anyway.
+// A failure part-way through (an allocation, a reference count that would overflow)
+// gives back every reference the descent took: a shared tree is left as it was, and
+// the nodes of a handed-over rope are freed.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // The growing and shrinking rules that restructure the rope on the way back from a leaf.
-// Each looks at most three levels below the node it rebuilds. The rows of every function
-// are tried top to bottom, as in the tables they come from; the two shrinking sets are
-// deliberately not mirror images of each other.
+// Each looks at most three levels below the node it rebuilds. Within each function the
+// cases are tried in order and the first that matches decides, so an earlier, more
+// specific case shadows a later one; the two shrinking sets are deliberately not mirror
+// images of each other.
 //
 // Arguments are consumed; the unchanged side is a finished node, the changed side (l′,
 // r′ or c′) may be an unboxed LeafPair or Triple in the growing rules.

@@ -1,6 +1,7 @@
 // Every leaf rule, growing and shrinking rule and edge case of insertion, each checked as
 // an exact shape and document, once on a rope that stays referenced elsewhere (which must
-// not change) and once on a rope handed over to insert (which may be reused in place).
+// not change) and once on a rope handed over to insert (which may be reused in place);
+// and the rules model of the randomized tests checked against the same shapes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "rope/rope.h"
 #include "shape.h"
+#include "shape_model.h"
 
 namespace ropebench {
 namespace {
@@ -57,6 +59,30 @@ const InsertCase kCases[] = {
     {"past the end appends", "B(10,L(10),L(1020))", 5000, 2, "B(10,L(10),L(1022))"},
     {"an empty left leaf is passed over, then merged", "B(0,L(0),L(1020))", 0, 2, "L(1022)"},
     {"empty text still takes the leaf path", "B(10,L(10),L(10))", 5, 0, "L(20)"},
+    // The leaf limit inside a Branch: a grown leaf of exactly 1024 bytes stays in place
+    // and a merge to exactly 1024 happens; at 1025 the leaf splits and no merge happens.
+    {"grows to 1024 at the front of a leaf, no merge", "B(10,L(10),L(1000))", 10, 24,
+     "B(10,L(10),L(1024))"},
+    {"grows to 1024 inside a leaf, no merge", "B(10,L(10),L(1000))", 510, 24,
+     "B(10,L(10),L(1024))"},
+    {"grows to 1024 at the end of a leaf, no merge", "B(10,L(10),L(1000))", 1010, 24,
+     "B(10,L(10),L(1024))"},
+    {"grows to 1025 at the front of a leaf", "B(10,L(10),L(1000))", 10, 25,
+     "B(35,B(10,L(10),L(25)),U(L(1000)))"},
+    {"grows to 1025 inside a leaf", "B(10,L(10),L(1000))", 510, 25,
+     "B(535,B(10,L(10),L(525)),U(L(500)))"},
+    {"grows to 1025 at the end of a leaf", "B(10,L(10),L(1000))", 1010, 25,
+     "B(1010,B(10,L(10),L(1000)),U(L(25)))"},
+    {"merges to exactly 1024 from the left leaf", "B(10,L(10),L(1000))", 5, 14, "L(1024)"},
+    {"merges to exactly 1024 from the right leaf", "B(10,L(10),L(1000))", 1010, 14, "L(1024)"},
+    {"no merge at 1025 from the left leaf", "B(10,L(10),L(1000))", 5, 15, "B(25,L(25),L(1000))"},
+    {"no merge at 1025 from the right leaf", "B(10,L(10),L(1000))", 1010, 15,
+     "B(10,L(10),L(1015))"},
+    {"merges to exactly 1024 one level down", "B(1010,B(10,L(10),L(1000)),L(1000))", 5, 14,
+     "B(1024,L(1024),L(1000))"},
+    {"no merge at 1025 one level down", "B(1010,B(10,L(10),L(1000)),L(1000))", 1005, 15,
+     "B(1025,B(10,L(10),L(1015)),L(1000))"},
+    {"merges with an empty leaf to exactly 1024", "B(0,L(0),L(1000))", 0, 24, "L(1024)"},
     // Growing rules.
     {"GL1", "B(1000,L(a*1000),L(c*1000))", 0, 100, "B(1100,B(100,L(100),L(1000)),U(L(1000)))"},
     {"GL2", "B(2000,B(1000,L(a*1000),L(b*1000)),U(L(c*1000)))", 0, 100,
@@ -133,6 +159,16 @@ TEST_P(InsertRules, HandedOverRopeGivesTheSameResult) {
   EXPECT_EQ(printShape(rope), c.after);
   EXPECT_EQ(documentOf(rope), expected);
   EXPECT_EQ(invariantFault(rope), "");
+}
+
+// The model the randomized tests trust (shape_model.h) must give every row's shape too.
+TEST(RulesModel, GivesTheShapeOfEveryRow) {
+  for (const InsertCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testing::ShapeModel model(build(c.before));
+    model.insert(c.position, c.length);
+    EXPECT_EQ(model.print(), c.after);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllRules, InsertRules, ::testing::ValuesIn(kCases),

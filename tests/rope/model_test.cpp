@@ -1,6 +1,11 @@
-// Random inserts checked against a plain string: the document after every step, every
+// Random inserts checked against a plain string, against the general rules and against
+// a model of the rules: the document and the shape after every step (the shape the fast
+// paths and the in-place rebuild give must be the one the general rules give on a shared
+// copy, and the one shape_model.h gives), every
 // leftLength, no intermediate node or root Unary left behind, and earlier versions kept
-// alive on the side never changing. Seeded; a failing seed and step are printed.
+// alive on the side never changing. Some sequences start from the empty rope, others
+// from hand-built ropes where the shrinking rules fire. Seeded; a failing seed and step
+// are printed.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -8,37 +13,81 @@
 #include <string>
 #include <vector>
 
+#include "general_insert.h"
+#include "hand_built.h"
 #include "rope/memory.h"
 #include "rope/rope.h"
 #include "rope/rule_counts.h"
 #include "shape.h"
+#include "shape_model.h"
 
 namespace ropebench {
 namespace {
 
 using testing::documentOf;
 using testing::invariantFault;
+using testing::printShape;
+
+// Where a sequence starts: the empty rope, or one of the ropes of hand_built.h.
+enum class Start { Empty, HandBuilt, DeepSpine };
 
 struct Profile {
   const char* name;
+  const char* testName;
+  Start start;
   int seeds;
   int steps;
-  int compareEvery;  // full document comparisons are the costly part
+  int compareEvery;  // whole-tree comparisons (document, shape) are the costly part
   // Weights of the text length classes: empty, 1, 2..10, 11..300, 1000..1030, 1025..3000.
   std::vector<int> lengthWeights;
+  // Weights of the positions: before the document, 0, the end, past the end, anywhere,
+  // near the end of a leaf, right behind the previous insert.
+  std::vector<int> positionWeights;
 };
 
 const Profile kProfiles[] = {
-    {"mostly small", 24, 400, 1, {4, 50, 20, 14, 8, 4}},
-    {"leaf-sized texts", 6, 1500, 25, {2, 20, 10, 40, 18, 10}},
+    {"mostly small",
+     "MostlySmall",
+     Start::Empty,
+     24,
+     400,
+     1,
+     {4, 50, 20, 14, 8, 4},
+     {5, 10, 10, 5, 35, 35, 0}},
+    {"leaf-sized texts",
+     "LeafSized",
+     Start::Empty,
+     6,
+     1500,
+     25,
+     {2, 20, 10, 40, 18, 10},
+     {5, 10, 10, 5, 35, 35, 0}},
+    {"typing", "Typing", Start::Empty, 6, 300, 1, {2, 60, 20, 12, 4, 2}, {2, 4, 4, 2, 10, 18, 60}},
+    {"hand-built starts",
+     "HandBuilt",
+     Start::HandBuilt,
+     1500,
+     8,
+     1,
+     {4, 40, 40, 10, 4, 2},
+     {4, 4, 4, 4, 14, 60, 10}},
+    {"deep spines",
+     "DeepSpines",
+     Start::DeepSpine,
+     60,
+     30,
+     1,
+     {4, 40, 40, 10, 4, 2},
+     {4, 4, 4, 4, 14, 50, 20}},
 };
 
 class Model {
  public:
   explicit Model(unsigned seed) : random_(seed) {}
 
-  std::int32_t position(const Rope& rope, std::int32_t length) {
-    switch (pick({5, 10, 10, 5, 35, 35})) {
+  std::int32_t position(const std::vector<int>& weights, const Rope& rope, std::int32_t length,
+                        std::int32_t behindPrevious) {
+    switch (pick(weights)) {
       case 0:
         return -std::int32_t(random_() % 100 + 1);
       case 1:
@@ -49,6 +98,8 @@ class Model {
         return length + std::int32_t(random_() % 100 + 1);
       case 4:
         return length == 0 ? 0 : std::int32_t(random_() % std::uint32_t(length));
+      case 6:
+        return behindPrevious;  // typing: the finger's case
       default: {
         // Near the end of a leaf: where merges happen, and the shrinking rules with them.
         std::vector<std::int32_t> ends;
@@ -72,6 +123,7 @@ class Model {
   }
 
   bool chance(int percent) { return int(random_() % 100) < percent; }
+  std::uint32_t below(std::uint32_t bound) { return std::uint32_t(random_() % bound); }
 
  private:
   int pick(const std::vector<int>& weights) {
@@ -103,14 +155,26 @@ struct Snapshot {
 
 void runSeed(const Profile& profile, unsigned seed) {
   Model model(seed);
-  Rope rope = emptyRope();
-  std::string document;
+  const testing::Choose choose = [&](std::uint32_t bound) { return model.below(bound); };
+  Rope rope = profile.start == Start::HandBuilt ? testing::handBuiltRope(choose, 5 + int(seed % 3))
+              : profile.start == Start::DeepSpine
+                  ? testing::deepSpineRope(choose, 56 + int(seed % 24))
+                  : emptyRope();
+  std::string document = documentOf(rope);
+  testing::ShapeModel shapes(rope);
   std::vector<Snapshot> snapshots;
+  std::int32_t behindPrevious = 0;
   for (int step = 0; step < profile.steps; ++step) {
     SCOPED_TRACE(::testing::Message() << profile.name << " seed " << seed << " step " << step);
     const std::string& text = model.text(profile.lengthWeights);
-    std::int32_t position = model.position(rope, std::int32_t(document.size()));
+    std::int32_t position = model.position(profile.positionWeights, rope,
+                                           std::int32_t(document.size()), behindPrevious);
     std::string next = modelInsert(document, position, text);
+    behindPrevious = std::max(position, 0) + std::int32_t(text.size());
+    const bool compare = step % profile.compareEvery == 0;
+    // Taken before the insert and dropped again, so a handed-over rope keeps its fast paths.
+    const std::string expectedShape =
+        compare ? testing::shapeByGeneralRules(rope, position, text) : "";
 
     if (model.chance(20)) {
       // Keep the old version: it must come out of the insert untouched.
@@ -121,9 +185,13 @@ void runSeed(const Profile& profile, unsigned seed) {
       rope = insert(std::move(rope), position, text);
     }
     document = std::move(next);
+    shapes.insert(position, std::int32_t(text.size()));
 
     ASSERT_EQ(invariantFault(rope), "");
-    if (step % profile.compareEvery == 0) {
+    if (compare) {
+      ASSERT_EQ(printShape(rope), expectedShape) << "the rope differs from the general rules";
+      ASSERT_TRUE(shapes.matches(rope))
+          << "the rules model gives " << shapes.print() << ", the rope " << printShape(rope);
       ASSERT_EQ(documentOf(rope), document);
     }
     if (step % 50 == 0) snapshots.push_back({rope, document});
@@ -153,7 +221,7 @@ TEST_P(RandomInserts, MatchTheStringModelAndKeepOldVersions) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, RandomInserts, ::testing::ValuesIn(kProfiles),
                          [](const ::testing::TestParamInfo<Profile>& info) {
-                           return info.index == 0 ? "MostlySmall" : "LeafSized";
+                           return info.param.testName;
                          });
 
 }  // namespace

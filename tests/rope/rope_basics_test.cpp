@@ -10,6 +10,7 @@
 #include "io/failure.h"
 #include "reserved_address_space.h"
 #include "rope/checked.h"
+#include "rope/memory.h"
 #include "rope/nodes.h"
 #include "rope/rope.h"
 #include "rope/rope_internal.h"
@@ -116,8 +117,12 @@ TEST_F(HugeTexts, ALongerDocumentIsAnOverflowAndTheRopeIsKept) {
   for (std::int32_t position : {0, 100, kMax - 5, kMax}) {
     SCOPED_TRACE(position);
     EXPECT_EQ(kindRaisedBy([&] { insert(huge, position, ten); }), FailureKind::Overflow);
+    Rope second = huge;
+    EXPECT_EQ(kindRaisedBy([&] { insert(std::move(second), position, ten); }),
+              FailureKind::Overflow);
   }
   EXPECT_EQ(printShape(huge), "B(2147483642,L(2147483642),L(0))");
+  EXPECT_EQ(huge.root()->refs(), 1u) << "a failed insert kept a reference";
   // Up to the limit itself is fine.
   Rope full = insert(huge, kMax, "12345");
   EXPECT_EQ(printShape(full), "B(2147483642,L(2147483642),L(5))");
@@ -138,6 +143,100 @@ TEST_F(HugeTexts, SumsAlongTheSpineAreChecked) {
       makeBranchWithLength(kMax, makeBorrowedLeaf(view(std::size_t(kMax))), makeOwnedLeaf("x"));
   EXPECT_EQ(kindRaisedBy([&] { ropeLength(root.get()); }), FailureKind::Overflow);
 }
+
+// A failure raised half-way through an insert, after the descent has taken its
+// references: a node on the way whose reference count is full cannot be shared once
+// more. Whether the failing insert got a copy or a rope handed over whose lower part
+// another rope shares, every node of the kept rope must end up with the one reference
+// it started with, and nothing may be left allocated once the ropes are gone.
+struct FailedInsertCase {
+  const char* name;
+  const char* shape;
+  bool handedOver;       // after a shape-keeping edit at 0, so the top is unique, the rest shared
+  const char* fullNode;  // the way to it from the root: L, R (Branch sides), U (Unary child)
+  std::int32_t position;
+  std::int32_t length;
+};
+
+const FailedInsertCase kFailedInserts[] = {
+    {"the leaf, below a shared root", "B(10,L(10),L(1020))", false, "R", 10, 5},
+    {"the sibling, at the root's join", "B(1000,L(1000),L(1000))", false, "R", 0, 100},
+    {"the sibling, one level down", "B(10,L(10),B(1000,L(1000),L(1000)))", false, "RR", 10, 100},
+    {"the sibling, below a unique top", "B(10,L(10),B(1000,L(1000),L(1000)))", true, "RR", 11, 100},
+    {"the leaf, below a unique top", "B(10,L(10),B(1000,L(1000),L(1000)))", true, "RL", 11, 100},
+    {"the leaf, under a Unary below a unique top", "B(10,L(10),U(L(1000)))", true, "RU", 1011, 100},
+    // The leaf keeps its shape: the fast path copies the shared part of the way.
+    {"a sibling on a copied way", "B(100,L(100),L(1000))", false, "R", 0, 3},
+    {"a sibling on a copied way below a unique top", "B(10,L(10),B(100,L(100),L(1000)))", true,
+     "RR", 11, 3},
+};
+
+Node* nodeAt(const Rope& rope, std::string_view way) {
+  Node* node = const_cast<Node*>(rope.root());
+  for (char step : way)
+    node = step == 'U' ? asUnary(node)->child
+                       : (step == 'L' ? asBranch(node)->left : asBranch(node)->right);
+  return node;
+}
+
+// Every node reachable from `node` that has another count than one reference.
+int nodesNotReferencedOnce(const Node* node) {
+  int others = node->refs() != 1;
+  if (node->kind() == NodeKind::Unary) return others + nodesNotReferencedOnce(asUnary(node)->child);
+  if (node->kind() == NodeKind::Branch) {
+    return others + nodesNotReferencedOnce(asBranch(node)->left) +
+           nodesNotReferencedOnce(asBranch(node)->right);
+  }
+  return others;
+}
+
+class FailedInsert : public ::testing::TestWithParam<FailedInsertCase> {};
+
+TEST_P(FailedInsert, LeavesTheKeptRopeAsItWasAndLeaksNothing) {
+  const FailedInsertCase& c = GetParam();
+  const std::size_t nodes = liveNodes(), buffers = liveTextBuffers(), heap = liveHeapTexts();
+  const std::string text(std::size_t(c.length), 'S'), x = "x";
+  {
+    Rope kept = parseRope(c.shape);
+    Rope rope = kept;
+    if (c.handedOver) rope = insert(std::move(rope), 0, x);
+    const std::string shape = printShape(kept), document = testing::documentOf(kept);
+
+    Node* full = nodeAt(rope, c.fullNode);
+    const std::uint32_t othersHolding = 0xFFFFFFu - full->refs();
+    full->header += othersHolding * Node::kOneRef;
+    FailureKind raised = kindRaisedBy([&] {
+      if (c.handedOver) {
+        insert(std::move(rope), c.position, text);
+      } else {
+        insert(rope, c.position, text);
+      }
+    });
+    full->header -= othersHolding * Node::kOneRef;
+
+    EXPECT_EQ(raised, FailureKind::Overflow);
+    if (c.handedOver) {
+      EXPECT_EQ(nodesNotReferencedOnce(kept.root()), 0);
+    } else {
+      EXPECT_EQ(kept.root()->refs(), 2u);  // kept and rope
+      EXPECT_EQ(nodesNotReferencedOnce(kept.root()), 1);
+    }
+    EXPECT_EQ(printShape(kept), shape);
+    EXPECT_EQ(testing::documentOf(kept), document);
+  }
+  EXPECT_EQ(liveNodes(), nodes);
+  EXPECT_EQ(liveTextBuffers(), buffers);
+  EXPECT_EQ(liveHeapTexts(), heap);
+}
+
+INSTANTIATE_TEST_SUITE_P(AFullReferenceCount, FailedInsert, ::testing::ValuesIn(kFailedInserts),
+                         [](const ::testing::TestParamInfo<FailedInsertCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) {
+                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                           }
+                           return name;
+                         });
 
 TEST(CheckedArithmetic, OutOfRangeIsAnOverflow) {
   EXPECT_EQ(checkedAdd(kMax - 1, 1), kMax);

@@ -77,19 +77,23 @@ class Parser {
 void print(const Node* node, std::string& out) {
   switch (node->kind()) {
     case NodeKind::Leaf:
-      out += "L(" + std::to_string(asLeaf(node)->length) + ")";
+      out += "L(";
+      out += std::to_string(asLeaf(node)->length);
+      out += ')';
       return;
     case NodeKind::Unary:
       out += "U(";
       print(asUnary(node)->child, out);
-      out += ")";
+      out += ')';
       return;
     case NodeKind::Branch:
-      out += "B(" + std::to_string(asBranch(node)->leftLength) + ",";
+      out += "B(";
+      out += std::to_string(asBranch(node)->leftLength);
+      out += ',';
       print(asBranch(node)->left, out);
-      out += ",";
+      out += ',';
       print(asBranch(node)->right, out);
-      out += ")";
+      out += ')';
       return;
     case NodeKind::LeafPair:
       out += "LeafPair";

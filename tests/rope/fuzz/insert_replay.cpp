@@ -1,0 +1,163 @@
+#include "insert_replay.h"
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "general_insert.h"
+#include "hand_built.h"
+#include "rope/rope.h"
+#include "shape.h"
+#include "shape_model.h"
+
+namespace ropebench::testing {
+
+namespace {
+
+class Input {
+ public:
+  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool empty() const { return at_ >= size_; }
+  std::uint32_t byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::uint32_t word() {
+    const std::uint32_t low = byte();  // in two statements: operands are unsequenced
+    return low | byte() << 8;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t at_ = 0;
+};
+
+std::int32_t textLength(std::uint32_t lengthClass, std::uint32_t v) {
+  switch (lengthClass % 6) {
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 2 + std::int32_t(v % 9);
+    case 3:
+      return 11 + std::int32_t(v % 290);
+    case 4:
+      return 1000 + std::int32_t(v % 31);
+    default:
+      return 1025 + std::int32_t(v % 1976);
+  }
+}
+
+// Where the leaves of a rope end, in document order.
+std::vector<std::int32_t> leafEnds(const Rope& rope) {
+  std::vector<std::int32_t> ends;
+  std::int32_t at = 0;
+  for (std::string_view text : flatten(rope))
+    ends.push_back(at += std::int32_t(text.size()));
+  return ends;
+}
+
+std::int32_t position(std::uint32_t mode, std::uint32_t v, const Rope& rope, std::int32_t length) {
+  switch (mode % 6) {
+    case 0:
+      return -std::int32_t(v % 100) - 1;
+    case 1:
+      return 0;
+    case 2:
+      return length;
+    case 3:
+      return length + 1 + std::int32_t(v % 100);
+    case 4:
+      return length == 0 ? 0 : std::int32_t(v % std::uint32_t(length));
+    default: {
+      // Near the end of a leaf: where merges happen, and the shrinking rules with them.
+      std::vector<std::int32_t> ends = leafEnds(rope);
+      const std::uint32_t count = std::uint32_t(ends.size());
+      return ends[v % count] + std::int32_t(v / count % 5) - 2;
+    }
+  }
+}
+
+std::string at(const char* what, std::size_t step) {
+  return std::string(what) + " at step " + std::to_string(step);
+}
+
+}  // namespace
+
+InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
+  InsertReplay replay;
+  Input input(data, size);
+  std::deque<std::string> texts;  // borrowed by the ropes, so they outlive them
+  std::vector<std::pair<Rope, std::string>> kept;
+  Rope rope = emptyRope();
+  const Choose choose = [&](std::uint32_t bound) { return input.byte() % bound; };
+  if (size > 0 && data[0] == kHandBuiltStart) {
+    input.byte();
+    replay.handBuiltStart = true;
+    rope = handBuiltRope(choose, 6);
+  } else if (size > 0 && data[0] == kDeepSpineStart) {
+    input.byte();
+    replay.handBuiltStart = true;
+    const int levels = 56 + int(input.byte() % 24);
+    rope = deepSpineRope(choose, levels);
+  }
+  std::string document = documentOf(rope);
+  ShapeModel shapes(rope);
+  for (std::size_t step = 0; !input.empty() && step < 512; ++step) {
+    std::uint32_t flags = input.byte();
+    std::int32_t length = textLength(flags, input.word());
+    std::int32_t where = position(flags >> 3, input.word(), rope, std::int32_t(document.size()));
+    texts.emplace_back(std::size_t(length), char('a' + step % 26));
+    const std::string& text = texts.back();
+    // Whole-tree checks cost a walk of the rope: on every step while it is small.
+    const bool compare = document.size() < 65536 || step % 16 == 0;
+    const std::string expectedShape = compare ? shapeByGeneralRules(rope, where, text) : "";
+
+    if (flags & 0x80) {
+      kept.emplace_back(rope, document);
+      rope = insert(rope, where, text);
+    } else {
+      rope = insert(std::move(rope), where, text);
+    }
+    std::size_t offset = where < 0 ? 0 : std::min<std::size_t>(std::size_t(where), document.size());
+    document.insert(offset, text);
+    shapes.insert(where, length);
+    ++replay.steps;
+
+    if (!invariantFault(rope).empty()) {
+      replay.fault = at("broken invariant", step);
+      return replay;
+    }
+    if (compare) {
+      if (printShape(rope) != expectedShape) {
+        replay.fault = at("shape differs from the general rules'", step);
+        return replay;
+      }
+      if (!shapes.matches(rope)) {
+        replay.fault = at("shape differs from the rules model's", step);
+        return replay;
+      }
+      ++replay.shapesCompared;
+      if (documentOf(rope) != document) {
+        replay.fault = at("document differs from the model", step);
+        return replay;
+      }
+      ++replay.documentsCompared;
+    }
+  }
+  if (documentOf(rope) != document) {
+    replay.fault = "final document differs from the model";
+    return replay;
+  }
+  ++replay.documentsCompared;
+  for (const auto& [version, held] : kept) {
+    if (!invariantFault(version).empty() || documentOf(version) != held) {
+      replay.fault = "a kept version changed";
+      return replay;
+    }
+  }
+  replay.versionsKept = kept.size();
+  return replay;
+}
+
+}  // namespace ropebench::testing

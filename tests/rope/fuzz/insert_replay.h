@@ -1,0 +1,31 @@
+// The fuzzer's check of one input, apart from libFuzzer so the ordinary test suite can
+// replay the committed corpus through it: the input bytes become a sequence of inserts,
+// each checked against a plain string, against the shape the general rules give and
+// against the rules model (shape_model.h), with earlier versions kept alive on the side
+// and checked to be unchanged at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace ropebench::testing {
+
+struct InsertReplay {
+  std::string fault;  // "" when every check held; else what failed, and at which step
+  std::size_t steps = 0;
+  std::size_t shapesCompared = 0;
+  std::size_t documentsCompared = 0;
+  std::size_t versionsKept = 0;
+  bool handBuiltStart = false;
+};
+
+// An input whose first byte is kHandBuiltStart or kDeepSpineStart starts from a rope
+// that the following bytes assemble (handBuiltRope or deepSpineRope of hand_built.h);
+// any other input starts from the empty rope.
+inline constexpr std::uint8_t kHandBuiltStart = 0xFE;
+inline constexpr std::uint8_t kDeepSpineStart = 0xFD;
+
+InsertReplay replayInserts(const std::uint8_t* data, std::size_t size);
+
+}  // namespace ropebench::testing

@@ -1,0 +1,37 @@
+// The insertion rules once more, written plainly over trees that hold only kinds and
+// lengths (the rules look at nothing else): the descent, the eight leaf rules, the joins
+// with the sibling merge, the growing and shrinking rules and the finishing of the root,
+// each as a direct case analysis, with no reuse of nodes, no fast path and no code shared
+// with the rope. The randomized tests run it beside the rope, as they run a plain string
+// beside the document, so a wrong rule shows as a wrong shape even where no fixed row of
+// the rule table looks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "rope/rope.h"
+
+namespace ropebench::testing {
+
+class ShapeModel {
+ public:
+  // The shape of a finished rope.
+  explicit ShapeModel(const Rope& rope);
+
+  // Inserting a text of `length` bytes at `position`.
+  void insert(std::int32_t position, std::int32_t length);
+
+  // The shape in the notation of shape.h.
+  std::string print() const;
+  // Whether the rope has this shape, node for node.
+  bool matches(const Rope& rope) const;
+
+  struct Tree;
+
+ private:
+  std::shared_ptr<const Tree> root_;
+};
+
+}  // namespace ropebench::testing
