@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "rope/checked.h"
 #include "rope/memory.h"
@@ -66,6 +67,22 @@ NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepT
   std::string_view tail = keepTail ? text.substr(std::size_t(p)) : std::string_view();
   if (p == 0 && tail.empty() && bytes == Bytes::Borrowable) return makeBorrowedLeaf(s);
   return makeOwnedLeaf(text.substr(0, std::size_t(p)), s, tail);
+}
+
+Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s) {
+  const std::int32_t n = leaf->length;
+  const std::int32_t m = std::int32_t(s.size());
+  if (n == 0) return asLeaf(makeBorrowedLeaf(s).release());
+  TextStore store;
+  char* bytes = allocateText(n + m, store);
+  std::memcpy(bytes, leaf->bytes, std::size_t(at));
+  if (m <= 16) {
+    copySmall(bytes + at, s.data(), m);
+  } else {
+    std::memcpy(bytes + at, s.data(), s.size());
+  }
+  std::memcpy(bytes + at + m, leaf->bytes + at, std::size_t(n - at));
+  return new (smallNodePool().allocate()) Leaf{{newHeader(NodeKind::Leaf, store)}, n + m, bytes};
 }
 
 NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to) {

@@ -28,7 +28,9 @@ class Rope {
   Rope();  // the empty rope: one leaf with empty text
   // A copy shares the tree. It starts without a finger (the cache of where the rope was
   // last edited) and ends the original's: once shared, the tree may not change in place.
-  Rope(const Rope& other);
+  Rope(const Rope& other) : root_(other.root_), length_(other.length_) {
+    if (other.finger_) endFinger(other.finger_);
+  }
   Rope& operator=(const Rope& other);
   // A moved-from rope may only be assigned to or destroyed.
   Rope(Rope&& other) noexcept
@@ -51,12 +53,14 @@ class Rope {
  private:
   Rope(NodeRef root, std::int32_t length);
   static void dropFinger(Finger* finger);
+  static void endFinger(Finger* finger);
 
   NodeRef root_;
   std::int32_t length_ = 0;  // document length, so an insert that would pass 2^31-1 fails first
   mutable Finger* finger_ = nullptr;  // owned; see finger.h
 
   friend Rope insert(Rope rope, std::int32_t position, std::string_view text);
+  friend struct RopeInserter;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
 };
 
