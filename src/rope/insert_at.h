@@ -6,6 +6,9 @@
 // holds the rebuilt level. Shared nodes are copied, so a rope that anybody else still
 // references never changes.
 //
+// In the path-copying build (path_copy.h) no node counts as unique, so every level is
+// copied.
+//
 // An allocation failure part-way through a rebuild leaks the handed-over rope; it ends
 // the run anyway.
 #pragma once

@@ -7,6 +7,7 @@
 #include "rope/checked.h"
 #include "rope/memory.h"
 #include "rope/nodes.h"
+#include "rope/path_copy.h"
 
 namespace ropebench {
 
@@ -43,9 +44,11 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
     return;
   }
   // Written in place once, likely written again: leave room to grow, up to the most a
-  // leaf that takes inserts can hold.
+  // leaf that takes inserts can hold. (Twice the old length, taken after the cap so that
+  // a leaf of 2^30 bytes or more cannot overflow it.)
   TextStore newStore;
-  char* fresh = allocateText(std::max(total, std::min(2 * n, MaxLeafLength)), newStore);
+  const std::int32_t room = 2 * std::min(n, MaxLeafLength / 2);
+  char* fresh = allocateText(std::max(total, room), newStore);
   std::memcpy(fresh, leaf->bytes, std::size_t(p));
   std::memcpy(fresh + p, s.data(), s.size());
   std::memcpy(fresh + p + m, leaf->bytes + p, std::size_t(tail));
@@ -57,7 +60,7 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
 
 NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes) {
   Leaf* old = asLeaf(leaf.get());
-  if (!leaf->isShared()) {
+  if (reusable(leaf.get())) {
     rewriteInPlace(old, p, s, keepTail, bytes);
     return leaf;
   }
@@ -96,7 +99,7 @@ NodeRef mergeLeaves(NodeRef first, NodeRef second) {
   const Leaf* b = asLeaf(second.get());
   if (b->length == 0) return first;
   if (a->length == 0) return second;
-  if (!first->isShared()) {
+  if (reusable(first.get())) {
     return rewriteLeaf(std::move(first), a->length, b->text(), true, Bytes::Copied);
   }
   return rewriteLeaf(std::move(second), 0, a->text(), true, Bytes::Copied);
