@@ -8,8 +8,14 @@
 // they must outlive every rope built from them and never change (the compiled-in trace
 // tables do both).
 //
-// Reference counts are plain integers: a rope and everything built from it belong to one
-// thread. Share a rope with another thread only by handing it over completely.
+// Threads: ropes that share no nodes may be used on different threads at once (every
+// thread has its own node pools, and the empty rope's leaf is never written), and one
+// rope may be read with flatten and ropeLength by several threads at once. Reference
+// counts are plain integers, so a rope and every rope that shares nodes with it (its
+// lineage: its versions and their copies) belong to one thread at a time. Copying a rope
+// writes (it counts a reference and ends the copied rope's finger), as do insert and
+// dropping a rope: doing any of these on two threads at once within one lineage is a data
+// race. Hand a lineage to another thread only as a whole.
 #pragma once
 
 #include <cstdint>
