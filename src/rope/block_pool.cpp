@@ -1,5 +1,6 @@
 #include "rope/block_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -9,11 +10,12 @@ namespace {
 constexpr std::size_t kChunkBytes = 64 * 1024;
 }
 
-void BlockPool::newChunk() {
-  auto* chunk = static_cast<char*>(std::malloc(kChunkBytes));
+void BlockPool::newChunk(std::size_t blocks) {
+  const std::size_t bytes = std::max(kChunkBytes / blockSize_, blocks) * blockSize_;
+  auto* chunk = static_cast<char*>(std::malloc(bytes));
   if (chunk == nullptr) throw std::bad_alloc();
   unused_ = chunk;
-  end_ = chunk + kChunkBytes / blockSize_ * blockSize_;
+  end_ = chunk + bytes;
 }
 
 std::size_t BlockPool::live() const {

@@ -27,12 +27,31 @@ class BlockPool {
 #if ROPEBENCH_POOL_BYPASS
     return allocateUnpooled();
 #else
+    if (std::size_t(end_ - unused_) < blockSize_) [[unlikely]]
+      if (free_ == nullptr) newChunk(1);
+    return allocateReserved();
+#endif
+  }
+
+  // Makes sure that the next `blocks` allocations need no new chunk, so allocateReserved
+  // cannot fail (sanitizer builds: always malloc).
+  void reserve(std::size_t blocks) {
+#if !ROPEBENCH_POOL_BYPASS
+    if (std::size_t(end_ - unused_) < blocks * blockSize_) [[unlikely]]
+      newChunk(blocks);
+#else
+    (void)blocks;
+#endif
+  }
+  // An allocation covered by reserve (or by allocate's own test).
+  void* allocateReserved() {
+#if ROPEBENCH_POOL_BYPASS
+    return allocateUnpooled();
+#else
     if (FreeBlock* block = free_) {
       free_ = block->next;
       return block;
     }
-    if (std::size_t(end_ - unused_) < blockSize_) [[unlikely]]
-      newChunk();
     void* block = unused_;
     unused_ += blockSize_;
     ++carved_;
@@ -59,7 +78,8 @@ class BlockPool {
   struct FreeBlock {
     FreeBlock* next;
   };
-  void newChunk();
+  // A fresh chunk of at least `blocks` blocks; what is left of the old one is not used.
+  void newChunk(std::size_t blocks);
   void* allocateUnpooled();
   void releaseUnpooled(void* block);
 

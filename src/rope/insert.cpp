@@ -95,21 +95,10 @@ bool insertAtFinger(Finger& f, const Node* root, std::int32_t position, std::str
   }
 }
 
-// A copy built from the leaf up, not yet linked into the rope: on a failure part-way
-// the levels built so far are dropped, so the rope and every count stay as they were.
-struct PartialCopy {
-  Node* top;
-  ~PartialCopy() {
-    if (top) drop(top);
-  }
-};
-
-// The sibling of a copied Branch gains the copy's reference. At the top of its count it
-// is the empty leaf, which is never counted, or a node that cannot take one more: then
-// the new Branch's storage goes back and the insert fails.
-[[gnu::cold, gnu::noinline]] void shareSaturated(Node* sibling, void* storage) {
-  if (sibling->header >= Node::kImmortal) return;
-  branchNodePool().release(storage);
+// A copy built from the leaf up met a sibling whose count cannot take one more: the
+// levels built so far go, so the rope and every count stay as they were.
+[[gnu::cold, gnu::noinline, noreturn]] void abandonCopy(Node* built) {
+  drop(built);
   raiseOverflow();
 }
 
@@ -118,39 +107,45 @@ struct PartialCopy {
 // grows by the text's length where the way turned left) around a new leaf, and the
 // unique levels above are updated in place. One pass from the leaf up builds the copy;
 // each sibling's count is raised once, and the old path, when its version goes, is
-// freed by one pass down (destroyNode) that lowers each sibling's count once.
+// freed by one pass down (destroyNode) that lowers each sibling's count once. The pools
+// are asked first for room for every level, so the pass makes no call that can fail.
 void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::size_t firstShared,
                     Leaf* leaf, std::int32_t p, std::string_view text) {
   const std::int32_t m = std::int32_t(text.size());
+  BlockPool& branches = branchNodePool();
+  BlockPool& smalls = smallNodePool();
+  branches.reserve(depth - firstShared);
+  smalls.reserve(depth - firstShared + 1);  // and the new leaf
 
   const std::int32_t at = offsetInLeaf(p, leaf->length);
-  PartialCopy copy{
-      m > 0 ? newLeafWith(leaf, at, text)
-            : rewriteLeaf(NodeRef::share(leaf), at, text, true, Bytes::Borrowable).release()};
-  for (std::size_t i = depth; i-- > firstShared;) {
-    Node* const entry = levels[i];
-    Node* const old = untagged(entry);
+  Node* top = m > 0
+                  ? newLeafWith(leaf, at, text)
+                  : rewriteLeaf(NodeRef::share(leaf), at, text, true, Bytes::Borrowable).release();
+  for (Node* const* entry = levels + depth; entry != levels + firstShared;) {
+    Node* const e = *--entry;
+    Node* const old = untagged(e);
     if (old->kind() == NodeKind::Unary) {
-      copy.top = new (smallNodePool().allocate()) Unary{{newHeader(NodeKind::Unary)}, copy.top};
+      top = new (smalls.allocateReserved()) Unary{{newHeader(NodeKind::Unary)}, top};
       continue;
     }
     const Branch* b = asBranch(old);
-    const bool left = turnedLeft(entry);
+    const bool left = turnedLeft(e);
     Node* const sibling = left ? b->right : b->left;
-    void* storage = branchNodePool().allocate();
-    if (sibling->header >= Node::kSaturated) [[unlikely]] {
-      shareSaturated(sibling, storage);
+    // The sibling gains the copy's reference. At the top of its count it is the empty
+    // leaf, which is never counted, or a node that cannot take one more.
+    const std::uint32_t count = sibling->header;
+    if (count >= Node::kSaturated) [[unlikely]] {
+      if (count < Node::kImmortal) abandonCopy(top);
     } else {
-      sibling->header += Node::kOneRef;
+      sibling->header = count + Node::kOneRef;
     }
-    copy.top = left
-                   ? new (storage)
-                         Branch{{newHeader(NodeKind::Branch)}, b->leftLength + m, copy.top, sibling}
-                   : new (storage)
-                         Branch{{newHeader(NodeKind::Branch)}, b->leftLength, sibling, copy.top};
+    top = new (branches.allocateReserved()) Branch{{newHeader(NodeKind::Branch)},
+                                                   b->leftLength + (left ? m : 0),
+                                                   left ? top : sibling,
+                                                   left ? sibling : top};
   }
 
-  Node* const built = std::exchange(copy.top, nullptr);
+  Node* const built = top;
   if (firstShared == 0) {
     root = NodeRef::adopt(built);  // drops this rope's reference to the old root
     return;
@@ -181,8 +176,8 @@ bool keepsShape(const Leaf* leaf, Node* const* levels, std::size_t depth, std::i
 // The insert paths that need the inside of a Rope.
 struct RopeInserter {
   // The general insert, for every case the fast paths leave.
-  static Rope rebuild(Rope& rope, std::int32_t position, std::string_view text,
-                      std::int32_t newLength) {
+  [[gnu::noinline]] static Rope rebuild(Rope& rope, std::int32_t position, std::string_view text,
+                                        std::int32_t newLength) {
     if (rope.finger_) rope.finger_->leaf = nullptr;  // the rebuild may free what it names
     Rope result(finishRoot(insertAt(std::move(rope.root_), text, position)), newLength);
     std::swap(result.finger_, rope.finger_);
@@ -192,8 +187,8 @@ struct RopeInserter {
   // An insert into a rope whose root is shared (a version kept, as in an undo history),
   // or into any rope in the path-copying build: nothing may change in place and no finger
   // can be kept, so the descent records only the way.
-  static Rope insertCopying(Rope& rope, std::int32_t position, std::string_view text,
-                            std::int32_t newLength) {
+  [[gnu::noinline]] static Rope insertCopying(Rope& rope, std::int32_t position,
+                                              std::string_view text, std::int32_t newLength) {
     PathStack path;
     Node** levels = path.entries();
     std::size_t depth = 0, capacity = path.capacity();
