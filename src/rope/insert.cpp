@@ -160,6 +160,38 @@ void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::
   drop(std::exchange(slot, built));  // the unique parent's reference to the old node
 }
 
+// The descent of an insert that copies its path: each level and the side taken, nothing
+// else. A function of its own, so that its few values stay in registers.
+struct Way {
+  Node* node;  // where the descent ended: a leaf, or not a finished node
+  std::size_t depth;
+  std::int32_t p;  // the position within that node
+};
+[[gnu::noinline]] Way recordWay(PathStack& path, Node* node, std::int32_t p) {
+  Node** levels = path.entries();
+  std::size_t depth = 0, capacity = path.capacity();
+  for (;;) {
+    const NodeKind kind = node->kind();
+    if (kind == NodeKind::Branch) {
+      Branch* b = asBranch(node);
+      const std::int32_t k = b->leftLength;
+      const bool left = p < k;
+      levels[depth++] = tagged(b, left);
+      node = left ? b->left : b->right;
+      p = left ? p : p - k;  // p >= leftLength >= 0: stays in range
+    } else if (kind == NodeKind::Unary) {
+      levels[depth++] = node;
+      node = asUnary(node)->child;
+    } else {
+      return {node, depth, p};
+    }
+    if (depth == capacity) [[unlikely]] {
+      levels = path.grow(depth);
+      capacity = path.capacity();
+    }
+  }
+}
+
 // Whether the leaf at the end of the path takes m more bytes without changing shape: it
 // stays within 1024 bytes and the sibling-merge test of the Branch right above it fails.
 bool keepsShape(const Leaf* leaf, Node* const* levels, std::size_t depth, std::int32_t m) {
@@ -190,30 +222,8 @@ struct RopeInserter {
   [[gnu::noinline]] static Rope insertCopying(Rope& rope, std::int32_t position,
                                               std::string_view text, std::int32_t newLength) {
     PathStack path;
+    const auto [node, depth, p] = recordWay(path, rope.root_.get(), position);
     Node** levels = path.entries();
-    std::size_t depth = 0, capacity = path.capacity();
-    Node* node = rope.root_.get();
-    std::int32_t p = position;
-    for (;;) {
-      if (depth == capacity) [[unlikely]] {
-        levels = path.grow(depth);
-        capacity = path.capacity();
-      }
-      const NodeKind kind = node->kind();
-      if (kind == NodeKind::Branch) {
-        Branch* b = asBranch(node);
-        const std::int32_t k = b->leftLength;
-        const bool left = p < k;
-        levels[depth++] = tagged(b, left);
-        node = left ? b->left : b->right;
-        p = left ? p : p - k;  // p >= leftLength >= 0: stays in range
-      } else if (kind == NodeKind::Unary) {
-        levels[depth++] = node;
-        node = asUnary(node)->child;
-      } else {
-        break;  // a leaf, or not a finished node: the general path reports it
-      }
-    }
     if (node->kind() != NodeKind::Leaf ||
         !keepsShape(asLeaf(node), levels, depth, newLength - rope.length_)) {
       return rebuild(rope, position, text, newLength);
