@@ -1,5 +1,6 @@
 #include "rope/block_pool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -9,28 +10,31 @@ namespace {
 constexpr std::size_t kChunkBytes = 64 * 1024;
 }
 
-void BlockPool::refill() {
-  std::size_t count = kChunkBytes / blockSize_;
-  auto* chunk = static_cast<char*>(std::malloc(count * blockSize_));
+void BlockPool::newChunk(std::size_t blocks) {
+  const std::size_t bytes = std::max(kChunkBytes / blockSize_, blocks) * blockSize_;
+  auto* chunk = static_cast<char*>(std::malloc(bytes));
   if (chunk == nullptr) throw std::bad_alloc();
-  // Thread the chunk front to back so consecutive allocations are adjacent in memory.
-  for (std::size_t i = count; i-- > 0;) {
-    auto* block = reinterpret_cast<FreeBlock*>(chunk + i * blockSize_);
-    block->next = free_;
-    free_ = block;
-  }
+  unused_ = chunk;
+  end_ = chunk + bytes;
+}
+
+std::size_t BlockPool::live() const {
+  std::size_t live = carved_;
+  for (const FreeBlock* block = free_; block != nullptr; block = block->next)
+    --live;
+  return live;
 }
 
 void* BlockPool::allocateUnpooled() {
   void* block = std::malloc(blockSize_);
   if (block == nullptr) throw std::bad_alloc();
-  ++live_;
+  ++carved_;
   return block;
 }
 
 void BlockPool::releaseUnpooled(void* block) {
   std::free(block);
-  --live_;
+  --carved_;
 }
 
 }  // namespace ropebench

@@ -1,7 +1,11 @@
-// Fixed-size blocks for nodes and leaf texts. Each pool keeps a free list carved from
-// 64 KiB chunks; a freed block is the next one handed out, so a node rebuilt right after
-// its predecessor died lands in the same, still cached, memory. Chunks stay reserved for
-// the life of the process (and stay reachable, so leak checkers do not count them).
+// Fixed-size blocks for nodes and leaf texts. Each pool hands out the most recently
+// freed block first, so a node rebuilt right after its predecessor died lands in the
+// same, still cached, memory; when none is free it carves the next block from a 64 KiB
+// chunk, touching memory only as it is used. Chunks stay reserved for the life of the
+// process.
+//
+// A pool is not synchronised: each thread has its own (see memory.h). A block may be
+// freed on another thread than the one it came from; it then joins that thread's pool.
 //
 // Sanitizer builds hand every block to malloc instead, so that use after free and leaks
 // of single nodes are caught.
@@ -9,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 namespace ropebench {
 
@@ -22,10 +27,34 @@ class BlockPool {
 #if ROPEBENCH_POOL_BYPASS
     return allocateUnpooled();
 #else
-    if (free_ == nullptr) refill();
-    FreeBlock* block = free_;
-    free_ = block->next;
-    ++live_;
+    if (std::size_t(end_ - unused_) < blockSize_) [[unlikely]]
+      if (free_ == nullptr) newChunk(1);
+    return allocateReserved();
+#endif
+  }
+
+  // Makes sure that the next `blocks` allocations need no new chunk, so allocateReserved
+  // cannot fail (sanitizer builds: always malloc).
+  void reserve(std::size_t blocks) {
+#if !ROPEBENCH_POOL_BYPASS
+    if (std::size_t(end_ - unused_) < blocks * blockSize_) [[unlikely]]
+      newChunk(blocks);
+#else
+    (void)blocks;
+#endif
+  }
+  // An allocation covered by reserve (or by allocate's own test).
+  void* allocateReserved() {
+#if ROPEBENCH_POOL_BYPASS
+    return allocateUnpooled();
+#else
+    if (FreeBlock* block = free_) {
+      free_ = block->next;
+      return block;
+    }
+    void* block = unused_;
+    unused_ += blockSize_;
+    ++carved_;
     return block;
 #endif
   }
@@ -34,32 +63,31 @@ class BlockPool {
 #if ROPEBENCH_POOL_BYPASS
     releaseUnpooled(block);
 #else
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = free_;
-    free_ = freed;
-    --live_;
+    free_ = ::new (block) FreeBlock{free_};
 #endif
   }
 
   std::uint32_t blockSize() const {
     return blockSize_;
   }
-  // Blocks handed out and not yet released.
-  std::size_t live() const {
-    return live_;
-  }
+  // Blocks this pool handed out less those released to it. Counting walks the free list,
+  // so that allocating and releasing count nothing.
+  std::size_t live() const;
 
  private:
   struct FreeBlock {
     FreeBlock* next;
   };
-  void refill();
+  // A fresh chunk of at least `blocks` blocks; what is left of the old one is not used.
+  void newChunk(std::size_t blocks);
   void* allocateUnpooled();
   void releaseUnpooled(void* block);
 
   FreeBlock* free_ = nullptr;
+  char* unused_ = nullptr;  // the rest of the newest chunk, never handed out yet
+  char* end_ = nullptr;
+  std::size_t carved_ = 0;  // or, in sanitizer builds, blocks handed out and not freed
   std::uint32_t blockSize_;
-  std::size_t live_ = 0;
 };
 
 }  // namespace ropebench

@@ -13,13 +13,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "rope/node.h"
 
 namespace ropebench {
 
 struct Finger {
-  static constexpr std::size_t kLevels = 64;  // deeper paths are not remembered
+  // Paths up to this deep fit the finger itself; deeper ones (the rules let a rope of
+  // concatenated edits grow past 90 levels) move the arrays to the heap once.
+  static constexpr std::size_t kInline = 64;
+
+  Finger() = default;
+  Finger(const Finger&) = delete;
+  Finger& operator=(const Finger&) = delete;
+
+  // Room for a path of `levels` nodes above the leaf.
+  void reserve(std::size_t levels) {
+    if (levels <= capacity) return;
+    deepPath = std::make_unique<Node*[]>(levels);
+    deepTurns = std::make_unique<Branch*[]>(levels);
+    path = deepPath.get();
+    turnedLeft = deepTurns.get();
+    capacity = levels;
+  }
 
   Leaf* leaf = nullptr;  // nullptr: nothing remembered
   // Positions p with from <= p < to reach the leaf; the leaf starts at `start`.
@@ -28,8 +45,15 @@ struct Finger {
   std::int32_t start = 0;
   std::uint32_t depth = 0;  // nodes above the leaf
   std::uint32_t leftTurns = 0;
-  Node* path[kLevels];          // root first
-  Branch* turnedLeft[kLevels];  // their leftLength counts the leaf
+  Node** path = inlinePath;           // root first
+  Branch** turnedLeft = inlineTurns;  // their leftLength counts the leaf
+  std::size_t capacity = kInline;
+
+ private:
+  std::unique_ptr<Node*[]> deepPath;
+  std::unique_ptr<Branch*[]> deepTurns;
+  Node* inlinePath[kInline];
+  Branch* inlineTurns[kInline];
 };
 
 }  // namespace ropebench

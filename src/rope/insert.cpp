@@ -11,6 +11,8 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "io/failure.h"
 #include "rope/checked.h"
@@ -19,6 +21,7 @@
 #include "rope/leaf_text.h"
 #include "rope/memory.h"
 #include "rope/nodes.h"
+#include "rope/path_copy.h"
 #include "rope/path_stack.h"
 #include "rope/rope.h"
 #include "rope/rule_counts.h"
@@ -53,14 +56,17 @@ bool insertAtFinger(Finger& f, const Node* root, std::int32_t position, std::str
   const std::int32_t n = leaf->length;
   const std::int32_t m = std::int32_t(s.size());
   if (n + m > MaxLeafLength) return false;
-  const std::uint32_t depth = f.depth;
-  if (depth > 0 && f.path[depth - 1]->kind() == NodeKind::Branch) {
-    const Branch* parent = asBranch(f.path[depth - 1]);
+#ifndef NDEBUG
+  // No sibling merge can apply here. The finger was recorded by an insert whose leaf kept
+  // its shape, so then the leaf's sibling was no leaf or the two held more than 1024 bytes
+  // together; while the finger lives only its own leaf changes, and only grows.
+  if (f.depth > 0 && f.path[f.depth - 1]->kind() == NodeKind::Branch) {
+    const Branch* parent = asBranch(f.path[f.depth - 1]);
     const Node* sibling = parent->left == leaf ? parent->right : parent->left;
-    if (sibling->kind() == NodeKind::Leaf && n + m + asLeaf(sibling)->length <= MaxLeafLength) {
-      return false;  // the sibling-merge rule applies
-    }
+    assert((sibling->kind() != NodeKind::Leaf || n + asLeaf(sibling)->length > MaxLeafLength) &&
+           "a finger's leaf could merge with its sibling");
   }
+#endif
   const std::int32_t p = position - f.start;
   writeIntoLeaf(leaf, offsetInLeaf(p, n), s);
   Branch* const* turns = f.turnedLeft;
@@ -74,12 +80,9 @@ bool insertAtFinger(Finger& f, const Node* root, std::int32_t position, std::str
 [[gnu::noinline]] void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth,
                                     Leaf* leaf, std::int64_t from, std::int64_t to,
                                     std::int32_t start) {
-  if (depth > Finger::kLevels) {
-    if (finger) finger->leaf = nullptr;
-    return;
-  }
   if (!finger) finger = new Finger;  // the rope owns it from here
   Finger& f = *finger;
+  f.reserve(depth);
   f.leaf = leaf;
   f.from = from;
   f.to = to;
@@ -92,37 +95,59 @@ bool insertAtFinger(Finger& f, const Node* root, std::int32_t position, std::str
   }
 }
 
+// A copy built from the leaf up met a sibling whose count cannot take one more: the
+// levels built so far go, so the rope and every count stay as they were.
+[[gnu::cold, gnu::noinline, noreturn]] void abandonCopy(Node* built) {
+  drop(built);
+  raiseOverflow();
+}
+
 // The same case with some node on the way shared: every level keeps its shape, so the
 // levels from the first shared node down are copied as they are (a Branch's leftLength
 // grows by the text's length where the way turned left) around a new leaf, and the
-// unique levels above are updated in place. Built from the leaf up, so that a failing
-// allocation leaves nothing half linked.
-void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, Leaf* leaf,
-                    std::int32_t p, std::string_view text) {
+// unique levels above are updated in place. One pass from the leaf up builds the copy;
+// each sibling's count is raised once, and the old path, when its version goes, is
+// freed by one pass down (destroyNode) that lowers each sibling's count once. The pools
+// are asked first for room for every level, so the pass makes no call that can fail.
+void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::size_t firstShared,
+                    Leaf* leaf, std::int32_t p, std::string_view text) {
   const std::int32_t m = std::int32_t(text.size());
-  auto nodeAt = [&](std::size_t i) -> Node* { return i < depth ? untagged(levels[i]) : leaf; };
-  std::size_t firstShared = 0;
-  while (!nodeAt(firstShared)->isShared())
-    ++firstShared;
+  BlockPool& branches = branchNodePool();
+  BlockPool& smalls = smallNodePool();
+  branches.reserve(depth - firstShared);
+  smalls.reserve(depth - firstShared + 1);  // and the new leaf
 
-  const std::int32_t n = leaf->length;
-  NodeRef copy =
-      rewriteLeaf(NodeRef::share(leaf), offsetInLeaf(p, n), text, true, Bytes::Borrowable);
-  for (std::size_t i = depth; i-- > firstShared;) {
-    Node* old = untagged(levels[i]);
+  const std::int32_t at = offsetInLeaf(p, leaf->length);
+  Node* top = m > 0
+                  ? newLeafWith(leaf, at, text)
+                  : rewriteLeaf(NodeRef::share(leaf), at, text, true, Bytes::Borrowable).release();
+  for (Node* const* entry = levels + depth; entry != levels + firstShared;) {
+    Node* const e = *--entry;
+    Node* const old = untagged(e);
     if (old->kind() == NodeKind::Unary) {
-      copy = makeUnary(std::move(copy));
-    } else if (turnedLeft(levels[i])) {
-      const Branch* b = asBranch(old);
-      copy = makeBranchWithLength(b->leftLength + m, std::move(copy), NodeRef::share(b->right));
-    } else {
-      const Branch* b = asBranch(old);
-      copy = makeBranchWithLength(b->leftLength, NodeRef::share(b->left), std::move(copy));
+      top = new (smalls.allocateReserved()) Unary{{newHeader(NodeKind::Unary)}, top};
+      continue;
     }
+    const Branch* b = asBranch(old);
+    const bool left = turnedLeft(e);
+    Node* const sibling = left ? b->right : b->left;
+    // The sibling gains the copy's reference. At the top of its count it is the empty
+    // leaf, which is never counted, or a node that cannot take one more.
+    const std::uint32_t count = sibling->header;
+    if (count >= Node::kSaturated) [[unlikely]] {
+      if (count < Node::kImmortal) abandonCopy(top);
+    } else {
+      sibling->header = count + Node::kOneRef;
+    }
+    top = new (branches.allocateReserved()) Branch{{newHeader(NodeKind::Branch)},
+                                                   b->leftLength + (left ? m : 0),
+                                                   left ? top : sibling,
+                                                   left ? sibling : top};
   }
 
+  Node* const built = top;
   if (firstShared == 0) {
-    root = std::move(copy);  // drops this rope's reference to the old root
+    root = NodeRef::adopt(built);  // drops this rope's reference to the old root
     return;
   }
   for (std::size_t i = 0; i < firstShared; ++i) {
@@ -132,10 +157,83 @@ void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, Leaf*
   Node*& slot = parent->kind() == NodeKind::Unary     ? asUnary(parent)->child
                 : turnedLeft(levels[firstShared - 1]) ? asBranch(parent)->left
                                                       : asBranch(parent)->right;
-  drop(std::exchange(slot, copy.release()));  // the unique parent's reference to the old node
+  drop(std::exchange(slot, built));  // the unique parent's reference to the old node
+}
+
+// The descent of an insert that copies its path: each level and the side taken, nothing
+// else. A function of its own, so that its few values stay in registers.
+struct Way {
+  Node* node;  // where the descent ended: a leaf, or not a finished node
+  std::size_t depth;
+  std::int32_t p;  // the position within that node
+};
+[[gnu::noinline]] Way recordWay(PathStack& path, Node* node, std::int32_t p) {
+  Node** levels = path.entries();
+  std::size_t depth = 0, capacity = path.capacity();
+  for (;;) {
+    const NodeKind kind = node->kind();
+    if (kind == NodeKind::Branch) {
+      Branch* b = asBranch(node);
+      const std::int32_t k = b->leftLength;
+      const bool left = p < k;
+      levels[depth++] = tagged(b, left);
+      node = left ? b->left : b->right;
+      p = left ? p : p - k;  // p >= leftLength >= 0: stays in range
+    } else if (kind == NodeKind::Unary) {
+      levels[depth++] = node;
+      node = asUnary(node)->child;
+    } else {
+      return {node, depth, p};
+    }
+    if (depth == capacity) [[unlikely]] {
+      levels = path.grow(depth);
+      capacity = path.capacity();
+    }
+  }
+}
+
+// Whether the leaf at the end of the path takes m more bytes without changing shape: it
+// stays within 1024 bytes and the sibling-merge test of the Branch right above it fails.
+bool keepsShape(const Leaf* leaf, Node* const* levels, std::size_t depth, std::int32_t m) {
+  const std::int32_t n = leaf->length;
+  if (n + m > MaxLeafLength) return false;
+  if (depth == 0 || untagged(levels[depth - 1])->kind() != NodeKind::Branch) return true;
+  const Branch* parent = asBranch(untagged(levels[depth - 1]));
+  const Node* sibling = turnedLeft(levels[depth - 1]) ? parent->right : parent->left;
+  return sibling->kind() != NodeKind::Leaf || n + m + asLeaf(sibling)->length > MaxLeafLength;
 }
 
 }  // namespace
+
+// The insert paths that need the inside of a Rope.
+struct RopeInserter {
+  // The general insert, for every case the fast paths leave.
+  [[gnu::noinline]] static Rope rebuild(Rope& rope, std::int32_t position, std::string_view text,
+                                        std::int32_t newLength) {
+    if (rope.finger_) rope.finger_->leaf = nullptr;  // the rebuild may free what it names
+    Rope result(finishRoot(insertAt(std::move(rope.root_), text, position)), newLength);
+    std::swap(result.finger_, rope.finger_);
+    return result;
+  }
+
+  // An insert into a rope whose root is shared (a version kept, as in an undo history),
+  // or into any rope in the path-copying build: nothing may change in place and no finger
+  // can be kept, so the descent records only the way.
+  [[gnu::noinline]] static Rope insertCopying(Rope& rope, std::int32_t position,
+                                              std::string_view text, std::int32_t newLength) {
+    PathStack path;
+    const auto [node, depth, p] = recordWay(path, rope.root_.get(), position);
+    Node** levels = path.entries();
+    if (node->kind() != NodeKind::Leaf ||
+        !keepsShape(asLeaf(node), levels, depth, newLength - rope.length_)) {
+      return rebuild(rope, position, text, newLength);
+    }
+    if (rope.finger_) rope.finger_->leaf = nullptr;
+    copySharedPath(rope.root_, levels, depth, 0, asLeaf(node), p, text);
+    rope.length_ = newLength;
+    return std::move(rope);
+  }
+};
 
 Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   if (text.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) {
@@ -145,6 +243,9 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   // Every length computed below is at most the new document length, so once this sum
   // fits, none of the later sums can fail half-way through a rebuild.
   const std::int32_t newLength = checkedAdd(rope.length_, m);
+
+  if (kPathCopyBuild || rope.root_->isShared())
+    return RopeInserter::insertCopying(rope, position, text, newLength);
 
   if (Finger* f = rope.finger_; f != nullptr && f->leaf != nullptr && position >= f->from &&
                                 position < f->to &&
@@ -157,15 +258,19 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   // the leaf takes the text without changing shape. The descent only looks; nothing
   // changes until the leaf is known to qualify. Its state stays in plain locals, so the
   // loop runs in registers.
-  constexpr std::size_t kFastDepth = Finger::kLevels;
-  Node* levels[kFastDepth];
-  std::size_t depth = 0;
+  PathStack path;
+  Node** levels = path.entries();
+  std::size_t depth = 0, capacity = path.capacity();
   Node* node = rope.root_.get();
   std::uint32_t headers = node->header;  // any shared node sets a bit above kOneRef
   std::int32_t p = position;
   std::int64_t from = std::numeric_limits<std::int64_t>::min(), to = kNoBound;
   std::int32_t start = 0;
-  for (bool descending = true; descending && depth < kFastDepth;) {
+  for (bool descending = true; descending;) {
+    if (depth == capacity) [[unlikely]] {
+      levels = path.grow(depth);
+      capacity = path.capacity();
+    }
     switch (node->kind()) {
       case NodeKind::Branch: {
         Branch* b = asBranch(node);
@@ -195,39 +300,26 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
     }
   }
 
-  if (node->kind() == NodeKind::Leaf) {
-    Leaf* leaf = asLeaf(node);
-    const std::int32_t n = leaf->length;
-    bool keepsShape = n + m <= MaxLeafLength;
-    if (keepsShape && depth > 0 && untagged(levels[depth - 1])->kind() == NodeKind::Branch) {
-      // The sibling-merge test of the Branch right above the leaf.
-      const Branch* parent = asBranch(untagged(levels[depth - 1]));
-      const Node* sibling = turnedLeft(levels[depth - 1]) ? parent->right : parent->left;
-      keepsShape =
-          sibling->kind() != NodeKind::Leaf || n + m + asLeaf(sibling)->length > MaxLeafLength;
-    }
-    if (keepsShape && headers < 2 * Node::kOneRef) {
-      writeIntoLeaf(leaf, offsetInLeaf(p, n), text);
-      for (std::size_t i = 0; i < depth; ++i) {
-        if (turnedLeft(levels[i])) asBranch(untagged(levels[i]))->leftLength += m;
-      }
-      if (to != kNoBound) to += m;
-      rememberPath(rope.finger_, levels, depth, leaf, from, to, start);
-      rope.length_ = newLength;
-      return rope;
-    }
-    if (keepsShape) {
-      copySharedPath(rope.root_, levels, depth, leaf, p, text);
-      if (rope.finger_) rope.finger_->leaf = nullptr;
-      rope.length_ = newLength;
-      return rope;
-    }
+  if (node->kind() != NodeKind::Leaf || !keepsShape(asLeaf(node), levels, depth, m)) {
+    return RopeInserter::rebuild(rope, position, text, newLength);
   }
-
-  if (rope.finger_) rope.finger_->leaf = nullptr;  // the rebuild may free what it names
-  Rope result(finishRoot(insertAt(std::move(rope.root_), text, position)), newLength);
-  std::swap(result.finger_, rope.finger_);
-  return result;
+  Leaf* leaf = asLeaf(node);
+  if (headers < 2 * Node::kOneRef) {
+    writeIntoLeaf(leaf, offsetInLeaf(p, leaf->length), text);
+    for (std::size_t i = 0; i < depth; ++i) {
+      if (turnedLeft(levels[i])) asBranch(untagged(levels[i]))->leftLength += m;
+    }
+    if (to != kNoBound) to += m;
+    rememberPath(rope.finger_, levels, depth, leaf, from, to, start);
+  } else {
+    std::size_t firstShared = 0;
+    while (firstShared < depth && !untagged(levels[firstShared])->isShared())
+      ++firstShared;
+    copySharedPath(rope.root_, levels, depth, firstShared, leaf, p, text);
+    if (rope.finger_) rope.finger_->leaf = nullptr;
+  }
+  rope.length_ = newLength;
+  return rope;
 }
 
 }  // namespace ropebench

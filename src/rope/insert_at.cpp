@@ -6,6 +6,7 @@
 #include "rope/leaf_text.h"
 #include "rope/memory.h"
 #include "rope/nodes.h"
+#include "rope/path_copy.h"
 #include "rope/path_stack.h"
 #include "rope/rebalance.h"
 #include "rope/rule_counts.h"
@@ -149,7 +150,7 @@ InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position
   Node** entries = path.entries();  // the count stays in a local while the loop runs
   std::size_t depth = 0, uniqueLevels = 0, capacity = path.capacity();
   Node* node = root.get();
-  bool unique = !node->isShared();
+  bool unique = reusable(node);
   std::int32_t p = position;
   for (;;) {
     NodeKind kind = node->kind();
@@ -177,7 +178,7 @@ InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position
       entries[depth++] = node;
       node = asUnary(node)->child;
     }
-    unique = unique && !node->isShared();
+    unique = unique && reusable(node);
   }
   path.setLevels(depth, uniqueLevels);
 

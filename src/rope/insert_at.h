@@ -6,6 +6,9 @@
 // holds the rebuilt level. Shared nodes are copied, so a rope that anybody else still
 // references never changes.
 //
+// In the path-copying build (path_copy.h) no node counts as unique, so every level is
+// copied.
+//
 // A failure part-way through (an allocation, a reference count that would overflow)
 // gives back every reference the descent took: a shared tree is left as it was, and
 // the nodes of a handed-over rope are freed.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "rope/checked.h"
 #include "rope/memory.h"
 #include "rope/nodes.h"
+#include "rope/path_copy.h"
 
 namespace ropebench {
 
@@ -42,9 +44,11 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
     return;
   }
   // Written in place once, likely written again: leave room to grow, up to the most a
-  // leaf that takes inserts can hold.
+  // leaf that takes inserts can hold. (Twice the old length, taken after the cap so that
+  // a leaf of 2^30 bytes or more cannot overflow it.)
   TextStore newStore;
-  char* fresh = allocateText(std::max(total, std::min(2 * n, MaxLeafLength)), newStore);
+  const std::int32_t room = 2 * std::min(n, MaxLeafLength / 2);
+  char* fresh = allocateText(std::max(total, room), newStore);
   std::memcpy(fresh, leaf->bytes, std::size_t(p));
   std::memcpy(fresh + p, s.data(), s.size());
   std::memcpy(fresh + p + m, leaf->bytes + p, std::size_t(tail));
@@ -56,7 +60,7 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
 
 NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes) {
   Leaf* old = asLeaf(leaf.get());
-  if (!leaf->isShared()) {
+  if (reusable(leaf.get())) {
     rewriteInPlace(old, p, s, keepTail, bytes);
     return leaf;
   }
@@ -66,6 +70,22 @@ NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepT
   std::string_view tail = keepTail ? text.substr(std::size_t(p)) : std::string_view();
   if (p == 0 && tail.empty() && bytes == Bytes::Borrowable) return makeBorrowedLeaf(s);
   return makeOwnedLeaf(text.substr(0, std::size_t(p)), s, tail);
+}
+
+Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s) {
+  const std::int32_t n = leaf->length;
+  const std::int32_t m = std::int32_t(s.size());
+  if (n == 0) return asLeaf(makeBorrowedLeaf(s).release());
+  TextStore store;
+  char* bytes = allocateText(n + m, store);
+  std::memcpy(bytes, leaf->bytes, std::size_t(at));
+  if (m <= 16) {
+    copySmall(bytes + at, s.data(), m);
+  } else {
+    std::memcpy(bytes + at, s.data(), s.size());
+  }
+  std::memcpy(bytes + at + m, leaf->bytes + at, std::size_t(n - at));
+  return new (smallNodePool().allocate()) Leaf{{newHeader(NodeKind::Leaf, store)}, n + m, bytes};
 }
 
 NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to) {
@@ -79,7 +99,7 @@ NodeRef mergeLeaves(NodeRef first, NodeRef second) {
   const Leaf* b = asLeaf(second.get());
   if (b->length == 0) return first;
   if (a->length == 0) return second;
-  if (!first->isShared()) {
+  if (reusable(first.get())) {
     return rewriteLeaf(std::move(first), a->length, b->text(), true, Bytes::Copied);
   }
   return rewriteLeaf(std::move(second), 0, a->text(), true, Bytes::Copied);

@@ -23,6 +23,11 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
 // The same text as a leaf, in place when `leaf` is unshared, else new.
 NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes);
 
+// A new leaf, with one reference, holding the text of `leaf` with s (not empty) written
+// at `at`, the whole staying within 1024 bytes: the shape-keeping insert into a shared
+// leaf. Over an empty leaf it borrows s itself.
+Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s);
+
 // A new leaf holding bytes [from, to) of `leaf`: a narrower view of borrowed bytes,
 // otherwise a copy.
 NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to);

@@ -7,12 +7,12 @@ namespace ropebench {
 
 namespace {
 
-// Index c - 1 holds the pool of TextStore c, blocks of 64 * c bytes.
-constinit BlockPool textPools[16] = {
+// Index c - 1 holds the pool of TextStore c, blocks of 64 * c bytes; one set per thread.
+thread_local constinit BlockPool textPools[16] = {
     BlockPool{64},  BlockPool{128}, BlockPool{192}, BlockPool{256}, BlockPool{320}, BlockPool{384},
     BlockPool{448}, BlockPool{512}, BlockPool{576}, BlockPool{640}, BlockPool{704}, BlockPool{768},
     BlockPool{832}, BlockPool{896}, BlockPool{960}, BlockPool{1024}};
-std::size_t heapTexts = 0;
+thread_local std::size_t heapTexts = 0;
 
 }  // namespace
 

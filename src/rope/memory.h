@@ -11,9 +11,10 @@ namespace ropebench {
 
 inline constexpr std::int32_t MaxLeafLength = 1024;
 
-// Pools for the two node sizes.
-inline constinit BlockPool smallNodes{16};   // Leaf, Unary
-inline constinit BlockPool branchNodes{24};  // Branch
+// Pools for the two node sizes. Every thread has its own pools, so ropes that share no
+// node can be built on different threads at once without a lock.
+inline thread_local constinit BlockPool smallNodes{16};   // Leaf, Unary
+inline thread_local constinit BlockPool branchNodes{24};  // Branch
 inline BlockPool& smallNodePool() {
   return smallNodes;
 }
@@ -32,7 +33,9 @@ inline std::int32_t textCapacity(TextStore store) {
                                                                                             : 0;
 }
 
-// Nodes and pooled text buffers currently handed out; 0 once every rope is gone.
+// Nodes, pooled text buffers and heap texts handed out by this thread's pools less those
+// freed on this thread; back where they were once every rope built since is gone. (A
+// rope handed to another thread and freed there moves its count to that thread.)
 std::size_t liveNodes();
 std::size_t liveTextBuffers();
 std::size_t liveHeapTexts();

@@ -34,6 +34,11 @@ struct Node {
   std::uint32_t header;
 
   static constexpr std::uint32_t kOneRef = 1u << 8;
+  // The top count marks the empty leaf, shared by every empty rope and never written, so
+  // that ropes on different threads never write the same node. Other nodes stop one
+  // reference below it.
+  static constexpr std::uint32_t kImmortal = 0xFFFFFFu << 8;
+  static constexpr std::uint32_t kSaturated = kImmortal - kOneRef;
 
   NodeKind kind() const { return NodeKind(header & 7u); }
   std::uint32_t refs() const { return header >> 8; }

@@ -9,18 +9,30 @@
 
 namespace ropebench {
 
-// Frees a node whose count has reached zero, releasing what it references.
+// Frees a node whose last reference has gone, releasing what it references.
 void destroyNode(Node* node);
-// Raises Overflow when one more reference would not fit the count.
-void checkShareable(const Node* node);
+// For a count at its top: nothing for the empty leaf, which is never counted; Overflow
+// for any other node, whose next reference would not fit.
+void retainSaturated(const Node* node);
 
 inline void retain(Node* node) {
-  if (node->header >= ~0u - Node::kOneRef) checkShareable(node);
+  if (node->header >= Node::kSaturated) [[unlikely]] {
+    retainSaturated(node);
+    return;
+  }
   node->header += Node::kOneRef;
 }
+// Gives up one reference; true when it was the last one, and the node is the caller's to
+// free. A node with more references has its count lowered, except the empty leaf, whose
+// count is never written.
+[[nodiscard]] inline bool dropWasLast(Node* node) {
+  const std::uint32_t header = node->header;
+  if (header < 2 * Node::kOneRef) return true;
+  if (header < Node::kImmortal) node->header = header - Node::kOneRef;
+  return false;
+}
 inline void drop(Node* node) {
-  node->header -= Node::kOneRef;
-  if (node->header < Node::kOneRef) destroyNode(node);
+  if (dropWasLast(node)) destroyNode(node);
 }
 
 class NodeRef {

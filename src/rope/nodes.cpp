@@ -1,6 +1,7 @@
 #include "rope/nodes.h"
 
 #include <cstring>
+#include <new>
 
 #include "rope/checked.h"
 #include "rope/memory.h"
@@ -12,10 +13,6 @@ namespace {
 // Where empty borrowed texts point, so that no leaf ever holds a null pointer.
 char noBytes[1] = {0};
 
-constexpr std::uint32_t header(NodeKind kind, TextStore store = TextStore::Borrowed) {
-  return Node::kOneRef | std::uint32_t(store) << 3 | std::uint32_t(kind);
-}
-
 }  // namespace
 
 void raiseOverflow() {
@@ -25,17 +22,15 @@ void raiseAuxConstructor() {
   raise(FailureKind::AuxConstructor);
 }
 
-void checkShareable(const Node*) {
-  raiseOverflow();
+void retainSaturated(const Node* node) {
+  if (node->header < Node::kImmortal) raiseOverflow();
 }
 
 NodeRef makeBorrowedLeaf(std::string_view text) {
-  auto* leaf = static_cast<Leaf*>(smallNodePool().allocate());
-  leaf->header = header(NodeKind::Leaf);
-  leaf->length = std::int32_t(text.size());
   // Borrowed bytes are never written: the store says so, and writers check the store.
-  leaf->bytes = text.data() != nullptr ? const_cast<char*>(text.data()) : noBytes;
-  return NodeRef::adopt(leaf);
+  char* bytes = text.data() != nullptr ? const_cast<char*>(text.data()) : noBytes;
+  return NodeRef::adopt(new (smallNodePool().allocate())
+                            Leaf{{newHeader(NodeKind::Leaf)}, std::int32_t(text.size()), bytes});
 }
 
 NodeRef makeOwnedLeaf(std::string_view a, std::string_view b, std::string_view c) {
@@ -50,27 +45,19 @@ NodeRef makeOwnedLeaf(std::string_view a, std::string_view b, std::string_view c
     std::memcpy(end, part.data(), part.size());
     end += part.size();
   }
-  auto* leaf = static_cast<Leaf*>(smallNodePool().allocate());
-  leaf->header = header(NodeKind::Leaf, store);
-  leaf->length = length;
-  leaf->bytes = bytes;
-  return NodeRef::adopt(leaf);
+  return NodeRef::adopt(new (smallNodePool().allocate())
+                            Leaf{{newHeader(NodeKind::Leaf, store)}, length, bytes});
 }
 
 NodeRef makeUnary(NodeRef child) {
-  auto* unary = static_cast<Unary*>(smallNodePool().allocate());
-  unary->header = header(NodeKind::Unary);
-  unary->child = child.release();
-  return NodeRef::adopt(unary);
+  return NodeRef::adopt(new (smallNodePool().allocate())
+                            Unary{{newHeader(NodeKind::Unary)}, child.release()});
 }
 
 NodeRef makeBranchWithLength(std::int32_t leftLength, NodeRef left, NodeRef right) {
-  auto* branch = static_cast<Branch*>(branchNodePool().allocate());
-  branch->header = header(NodeKind::Branch);
-  branch->leftLength = leftLength;
-  branch->left = left.release();
-  branch->right = right.release();
-  return NodeRef::adopt(branch);
+  void* storage = branchNodePool().allocate();
+  return NodeRef::adopt(new (storage) Branch{
+      {newHeader(NodeKind::Branch)}, leftLength, left.release(), right.release()});
 }
 
 NodeRef makeBranch(NodeRef left, NodeRef right) {
@@ -121,23 +108,40 @@ std::pair<NodeRef, NodeRef> takeChildren(NodeRef branch) {
 }
 
 void destroyNode(Node* node) {
-  switch (node->kind()) {
-    case NodeKind::Leaf: {
-      Leaf* leaf = asLeaf(node);
-      releaseText(leaf->bytes, leaf->store());
-      break;
+  // A loop, not a recursion, along the one child whose count also reaches zero: dropping
+  // a version's path frees one node per level and only lowers the count of each sibling.
+  // Only where both children die (a whole subtree going) does one of them need a call.
+  for (;;) {
+    switch (node->kind()) {
+      case NodeKind::Leaf: {
+        Leaf* leaf = asLeaf(node);
+        releaseText(leaf->bytes, leaf->store());
+        smallNodePool().release(leaf);
+        return;
+      }
+      case NodeKind::Unary: {
+        Node* child = asUnary(node)->child;
+        smallNodePool().release(node);
+        if (!dropWasLast(child)) return;
+        node = child;
+        break;
+      }
+      case NodeKind::Branch: {
+        Node* left = asBranch(node)->left;
+        Node* right = asBranch(node)->right;
+        branchNodePool().release(node);
+        const bool leftDies = dropWasLast(left);
+        const bool rightDies = dropWasLast(right);
+        if (leftDies && rightDies) destroyNode(left);
+        if (!leftDies && !rightDies) return;
+        node = rightDies ? right : left;
+        break;
+      }
+      default:
+        freeShell(node);
+        return;
     }
-    case NodeKind::Unary:
-      drop(asUnary(node)->child);
-      break;
-    case NodeKind::Branch:
-      drop(asBranch(node)->left);
-      drop(asBranch(node)->right);
-      break;
-    default:
-      break;
   }
-  freeShell(node);
 }
 
 }  // namespace ropebench

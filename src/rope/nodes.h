@@ -10,6 +10,11 @@
 
 namespace ropebench {
 
+// The header of a node just built: one reference, its kind and (for a leaf) its store.
+constexpr std::uint32_t newHeader(NodeKind kind, TextStore store = TextStore::Borrowed) {
+  return Node::kOneRef | std::uint32_t(store) << 3 | std::uint32_t(kind);
+}
+
 // A leaf over bytes that outlive every rope; they are never copied or written.
 NodeRef makeBorrowedLeaf(std::string_view text);
 // A leaf over a new buffer holding exactly a, then b, then c.

@@ -36,8 +36,9 @@ class PathStack {
 
   Node** entries() { return entries_; }
   std::size_t capacity() const { return capacity_; }
-  // Doubles the room, keeping the first `used` entries; returns the new storage.
-  Node** grow(std::size_t used) {
+  // Doubles the room, keeping the first `used` entries; returns the new storage. Out of
+  // line, so that the descents around it keep their state in registers.
+  [[gnu::noinline]] Node** grow(std::size_t used) {
     auto larger = std::make_unique<Node*[]>(capacity_ * 2);
     for (std::size_t i = 0; i < used; ++i)
       larger[i] = entries_[i];

@@ -10,9 +10,10 @@ namespace ropebench {
 namespace {
 
 char emptyText[1] = {0};
-// The one empty leaf every empty rope starts from. Its own reference is never dropped,
-// so it is never freed and, being always shared, never written.
-constinit Leaf emptyLeaf{{Node::kOneRef | std::uint32_t(NodeKind::Leaf)}, 0, emptyText};
+// The one empty leaf every empty rope starts from. Its count is the immortal one, which
+// retain and drop leave alone: it is never freed, never written (it always counts as
+// shared), and ropes on different threads may start from it at once.
+constinit Leaf emptyLeaf{{Node::kImmortal | std::uint32_t(NodeKind::Leaf)}, 0, emptyText};
 
 std::int32_t documentLength(const Node* node) {
   switch (node->kind()) {
@@ -32,15 +33,15 @@ std::int32_t documentLength(const Node* node) {
 
 Rope::Rope() : root_(NodeRef::share(&emptyLeaf)) {}
 Rope::Rope(NodeRef root, std::int32_t length) : root_(std::move(root)), length_(length) {}
-Rope::Rope(const Rope& other) : root_(other.root_), length_(other.length_) {
-  if (other.finger_) other.finger_->leaf = nullptr;
-}
 Rope& Rope::operator=(const Rope& other) {
   if (other.finger_) other.finger_->leaf = nullptr;
   root_ = other.root_;
   length_ = other.length_;
   if (finger_) finger_->leaf = nullptr;
   return *this;
+}
+void Rope::endFinger(Finger* finger) {
+  finger->leaf = nullptr;
 }
 void Rope::dropFinger(Finger* finger) {
   delete finger;

@@ -8,8 +8,14 @@
 // they must outlive every rope built from them and never change (the compiled-in trace
 // tables do both).
 //
-// Reference counts are plain integers: a rope and everything built from it belong to one
-// thread. Share a rope with another thread only by handing it over completely.
+// Threads: ropes that share no nodes may be used on different threads at once (every
+// thread has its own node pools, and the empty rope's leaf is never written), and one
+// rope may be read with flatten and ropeLength by several threads at once. Reference
+// counts are plain integers, so a rope and every rope that shares nodes with it (its
+// lineage: its versions and their copies) belong to one thread at a time. Copying a rope
+// writes (it counts a reference and ends the copied rope's finger), as do insert and
+// dropping a rope: doing any of these on two threads at once within one lineage is a data
+// race. Hand a lineage to another thread only as a whole.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +34,9 @@ class Rope {
   Rope();  // the empty rope: one leaf with empty text
   // A copy shares the tree. It starts without a finger (the cache of where the rope was
   // last edited) and ends the original's: once shared, the tree may not change in place.
-  Rope(const Rope& other);
+  Rope(const Rope& other) : root_(other.root_), length_(other.length_) {
+    if (other.finger_) endFinger(other.finger_);
+  }
   Rope& operator=(const Rope& other);
   // A moved-from rope may only be assigned to or destroyed.
   Rope(Rope&& other) noexcept
@@ -51,12 +59,14 @@ class Rope {
  private:
   Rope(NodeRef root, std::int32_t length);
   static void dropFinger(Finger* finger);
+  static void endFinger(Finger* finger);
 
   NodeRef root_;
   std::int32_t length_ = 0;  // document length, so an insert that would pass 2^31-1 fails first
   mutable Finger* finger_ = nullptr;  // owned; see finger.h
 
   friend Rope insert(Rope rope, std::int32_t position, std::string_view text);
+  friend struct RopeInserter;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
 };
 

@@ -1,0 +1,103 @@
+// Ropes on several threads: ropes that share no node are built on different threads at
+// once, and one finished rope is read (flatten, ropeLength) by several threads at once.
+// Meant to run under ThreadSanitizer as well as in the ordinary build.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "rope/memory.h"
+#include "rope/nodes.h"
+#include "rope/rope.h"
+#include "shape.h"
+#include "traces/trace.h"
+
+namespace ropebench {
+namespace {
+
+using testing::documentOf;
+using testing::printShape;
+
+constexpr std::size_t kRecords = 6000;
+
+// The first kRecords records of a trace, each version handed over or each one kept.
+Rope replayPrefix(const Trace& trace, bool keepVersions) {
+  std::vector<Rope> kept;
+  Rope rope = emptyRope();
+  for (std::size_t i = 0; i < trace.size() && i < kRecords; ++i) {
+    const EditRecord record = trace.record(i);
+    if (record.text.empty()) continue;
+    if (keepVersions) {
+      kept.push_back(rope);
+      rope = insert(kept.back(), record.position, record.text);
+    } else {
+      rope = insert(std::move(rope), record.position, record.text);
+    }
+  }
+  return rope;
+}
+
+struct Built {
+  std::string document, shape;
+  std::size_t nodesLeft = 1;  // this thread's live nodes once its ropes are gone
+};
+
+Built buildOnThisThread(const Trace& trace, bool keepVersions) {
+  Built built;
+  const std::size_t nodes = liveNodes(), buffers = liveTextBuffers();
+  {
+    Rope rope = replayPrefix(trace, keepVersions);
+    built.document = documentOf(rope);
+    built.shape = printShape(rope);
+  }
+  built.nodesLeft = (liveNodes() - nodes) + (liveTextBuffers() - buffers);
+  return built;
+}
+
+TEST(RopeThreads, RopesThatShareNoNodeAreBuiltOnTwoThreadsAtOnce) {
+  const Trace* traces[2] = {&traces::svelte, &traces::automerge};
+  for (bool keepVersions : {false, true}) {
+    SCOPED_TRACE(keepVersions ? "every version kept" : "handed over");
+    Built alone[2] = {buildOnThisThread(*traces[0], keepVersions),
+                      buildOnThisThread(*traces[1], keepVersions)};
+    Built together[2];
+    std::thread first([&] { together[0] = buildOnThisThread(*traces[0], keepVersions); });
+    std::thread second([&] { together[1] = buildOnThisThread(*traces[1], keepVersions); });
+    first.join();
+    second.join();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(together[i].document, alone[i].document);
+      EXPECT_EQ(together[i].shape, alone[i].shape);
+      EXPECT_EQ(together[i].nodesLeft, 0u);
+    }
+  }
+}
+
+TEST(RopeThreads, OneRopeIsReadBySeveralThreadsAtOnce) {
+  // Handed over, so the rope also holds a finger that no reader may disturb.
+  const Rope rope = replayPrefix(traces::rust23, false);
+  const std::string expected = documentOf(rope);
+  const std::int32_t expectedLength = ropeLength(rope.root());
+  constexpr int kReaders = 4;
+  std::string documents[kReaders];
+  std::int32_t lengths[kReaders] = {};
+  std::vector<std::thread> readers;
+  for (int i = 0; i < kReaders; ++i) {
+    readers.emplace_back([&, i] {
+      for (int round = 0; round < 20; ++round) {
+        documents[i] = documentOf(rope);
+        lengths[i] = ropeLength(rope.root());
+      }
+    });
+  }
+  for (std::thread& reader : readers)
+    reader.join();
+  for (int i = 0; i < kReaders; ++i) {
+    EXPECT_EQ(documents[i], expected);
+    EXPECT_EQ(lengths[i], expectedLength);
+  }
+}
+
+}  // namespace
+}  // namespace ropebench
