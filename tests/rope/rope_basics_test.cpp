@@ -203,7 +203,8 @@ TEST_P(FailedInsert, LeavesTheKeptRopeAsItWasAndLeaksNothing) {
     const std::string shape = printShape(kept), document = testing::documentOf(kept);
 
     Node* full = nodeAt(rope, c.fullNode);
-    const std::uint32_t othersHolding = 0xFFFFFFu - full->refs();
+    // Fill the count to the most it may hold, so that one more reference overflows.
+    const std::uint32_t othersHolding = (Node::kSaturated >> 8) - full->refs();
     full->header += othersHolding * Node::kOneRef;
     FailureKind raised = kindRaisedBy([&] {
       if (c.handedOver) {
