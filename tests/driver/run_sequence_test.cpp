@@ -13,11 +13,10 @@
 
 #include "child_process.h"
 #include "driver/clock.h"
-#include "driver/current_failure.h"
+#include "driver/program.h"
 #include "driver/replay.h"
 #include "fake_system_calls.h"
 #include "io/out_stream.h"
-#include "io/report.h"
 #include "shape.h"
 #include "temp_directory.h"
 
@@ -135,18 +134,7 @@ TEST(RunSequence, AFailingResultFileOnDescriptorTwoHoldsNoReport) {
       };
       for (const Answer& answer : c.writes)
         calls.script(Call::Write, answer, 2);
-      // As the program's main does.
-      try {
-        takeFirstReading();
-        makeStdOut();
-      } catch (...) {
-        reportStartupFailure(currentFailure());
-      }
-      try {
-        runSequence();
-      } catch (...) {
-        reportUnhandled(currentFailure());
-      }
+      runProgram();
       ::_exit(0);
     });
     EXPECT_TRUE(child.exited);
