@@ -562,8 +562,12 @@ def write_chart(results, context, path):
         "gnu_rope_history": "#d62728",
     }
 
+    # A second build's rows take the colour of the same row of the default build, hatched.
     def colour(structure):
-        return "#ff7f0e" if "@" in structure else colours.get(structure)
+        return colours.get(structure.split("@")[0])
+
+    def hatch(structure):
+        return "///" if "@" in structure else None
 
     figure, axes = plt.subplots(2, 2, figsize=(18, 11),
                                 gridspec_kw={"height_ratios": [1.25, 1]})
@@ -582,7 +586,8 @@ def write_chart(results, context, path):
                     above.append(spread.high - spread.median)
             # Error bars: the quartiles over the rounds.
             bars = axis.bar(xs, ys, width * 0.92, label=chart_label(structure),
-                            color=colour(structure), yerr=[below, above], capsize=2,
+                            color=colour(structure), hatch=hatch(structure), edgecolor="white",
+                            linewidth=0, yerr=[below, above], capsize=2,
                             error_kw={"elinewidth": 0.8, "ecolor": "#333333"})
             for bar, y, up in zip(bars, ys, above):
                 axis.annotate(bar_text(y), (bar.get_x() + bar.get_width() / 2, y + up),
