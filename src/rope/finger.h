@@ -1,21 +1,37 @@
 // Where the previous insert into a rope went. Edits of a document cluster, so most
 // inserts land in the leaf the one before them used; the finger remembers that leaf,
-// every node on the way to it, the Branches where the way turned left, and the range of
-// positions the descent would send to it. An insert in that range finds its leaf
-// without descending.
+// every node on the way to it and the Branches where the way turned left. An insert that
+// the descent would send to that leaf, and that the leaf takes without changing shape,
+// is done right here, without descending (takeAtFinger, inline in every caller).
 //
 // A finger is recorded only for a path whose every node is this rope's alone, and it
 // belongs to one Rope value: it moves with the value, and copying the value ends it
 // (see Rope's copy operations). So while a finger lives, nobody else can reach its
-// nodes: they change only through inserts into this rope, and of those the fast paths
-// keep the finger true and every other insert drops it.
+// nodes, and the finger may keep them in a state of its own that costs less per insert:
+//
+//  - The leaf's buffer is a gap buffer. Its text is bytes [0, gapAt) followed by the
+//    last length - gapAt bytes of the buffer, with the spare room between them, so
+//    typing at one spot writes only the typed bytes and moving the spot shifts only the
+//    bytes in between. The leaf's own length field is brought up to date only at sealing.
+//  - The leftLength of every Branch where the way turned left lacks the `pending` bytes
+//    inserted since the finger was recorded; they are added once, at sealing.
+//
+// sealFinger restores every node to the exact, contiguous form (closing the gap at the
+// leaf's end, where a closed leaf has it anyway); it runs before any descent, any copy
+// and any look at the nodes from outside (Rope::root). flatten reads an open gap as it
+// is, without writing. The state lives here, never in a node, so nodes keep their size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <string_view>
 
+#include "rope/copy_small.h"
 #include "rope/node.h"
+#include "rope/rule_counts.h"
 
 namespace ropebench {
 
@@ -23,6 +39,11 @@ struct Finger {
   // Paths up to this deep fit the finger itself; deeper ones (the rules let a rope of
   // concatenated edits grow past 90 levels) move the arrays to the heap once.
   static constexpr std::size_t kInline = 64;
+  // Relative positions bounded by no Branch on one side: every position of the int32
+  // range reaches the leaf on that side.
+  static constexpr std::int64_t kUnbounded = std::int64_t(1) << 33;
+  // `lowest` of a finger that names no leaf: no position is at or above it.
+  static constexpr std::int64_t kNoLeaf = std::numeric_limits<std::int64_t>::max();
 
   Finger() = default;
   Finger(const Finger&) = delete;
@@ -38,12 +59,22 @@ struct Finger {
     capacity = levels;
   }
 
-  Leaf* leaf = nullptr;  // nullptr: nothing remembered
-  // Positions p with from <= p < to reach the leaf; the leaf starts at `start`.
-  std::int64_t from = 0;
-  std::int64_t to = 0;
-  std::int32_t start = 0;
-  std::uint32_t depth = 0;  // nodes above the leaf
+  // What an insert at the finger reads and writes, together in the first cache line.
+  // A position reaches the leaf when p = position - start has lowest <= p < length +
+  // beyond: lowest is 0 below a Branch whose right side holds the leaf, else -kUnbounded
+  // (negative positions land in front of the document); beyond is 0 below a Branch
+  // whose left side holds it, else kUnbounded (positions past the end append).
+  std::int64_t lowest = kNoLeaf;
+  std::int64_t beyond = 0;
+  char* bytes = nullptr;        // the leaf's buffer
+  std::int32_t start = 0;       // the leaf's first position in the document
+  std::int32_t length = 0;      // the leaf's text length
+  std::int32_t gapAt = 0;       // where the gap starts; length when it is at the end (closed)
+  std::int32_t spare = 0;       // bytes the leaf takes in place: within its buffer and 1024
+  std::int32_t bufferSize = 0;  // bytes the buffer holds: text and gap (length if borrowed)
+  std::int32_t pending = 0;     // bytes not yet counted in the left turns' leftLength
+  Leaf* leaf = nullptr;         // nullptr: nothing remembered
+  std::uint32_t depth = 0;      // nodes above the leaf
   std::uint32_t leftTurns = 0;
   Node** path = inlinePath;           // root first
   Branch** turnedLeft = inlineTurns;  // their leftLength counts the leaf
@@ -55,5 +86,66 @@ struct Finger {
   Node* inlinePath[kInline];
   Branch* inlineTurns[kInline];
 };
+
+// Moves the gap so that it starts at `at`: shifts the bytes between the old and the new
+// place across it. Out of line: typing at one spot never needs it.
+void moveGap(Finger& f, std::int32_t at);
+
+// Writes s at `at` of the finger's leaf when it fits the buffer as it is (the caller
+// checked spare); every count but the document's is brought along.
+[[gnu::always_inline]] inline void writeAtGap(Finger& f, std::int32_t at, std::string_view s) {
+  countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
+  const std::int32_t m = std::int32_t(s.size());
+  if (at != f.gapAt) [[unlikely]]
+    moveGap(f, at);
+  if (m <= 16) [[likely]] {
+    copySmall(f.bytes + at, s.data(), m);
+  } else {
+    std::memcpy(f.bytes + at, s.data(), s.size());
+  }
+  f.gapAt = at + m;
+  f.length += m;
+  f.spare -= m;
+  f.pending += m;
+}
+
+// Where in the finger's leaf an insert at `position` goes, or -1 when the descent would
+// not send it there. Rows 1, 3 and 5 of the leaf rules: in front, behind, or at p.
+[[gnu::always_inline]] inline std::int32_t offsetAtFinger(const Finger& f, std::int32_t position) {
+  const std::int64_t p = std::int64_t(position) - f.start;
+  if (p < f.lowest || p >= f.length + f.beyond) return -1;
+  return p <= 0 ? 0 : (p >= f.length ? f.length : std::int32_t(p));
+}
+
+// Names `leaf`, closed, as the finger's, reached through `levels` (tagged path entries,
+// root first, see path_stack.h) with the leaf starting at `start`.
+void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth, Leaf* leaf,
+                  std::int32_t start);
+
+// The insert at `at` of a leaf whose buffer is too small for s, still within 1024 bytes:
+// a larger buffer, or s itself over an empty leaf.
+void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s);
+
+// Brings the nodes up to date (see above); nothing to do when they are. The finger stays.
+void sealFinger(Finger& f);
+// Forgets the leaf without sealing: for nodes about to be freed or rebuilt.
+inline void forgetFinger(Finger& f) {
+  f.leaf = nullptr;
+  f.lowest = Finger::kNoLeaf;
+}
+// Seals, then forgets the leaf: from now on the nodes may be shared.
+void endFinger(Finger& f);
+
+// The finger's leaf's text as it lies in the buffer: one piece, or two around an open gap.
+struct LeafPieces {
+  std::string_view front, back;
+};
+LeafPieces piecesAtFinger(const Finger& f);
+
+#ifndef NDEBUG
+// Asserts what the finger relies on: every node on its path is unshared, and its leaf
+// cannot merge with its sibling.
+void checkFinger(const Finger& f, const Node* root);
+#endif
 
 }  // namespace ropebench

@@ -1,3 +1,4 @@
+#include "rope/finger.h"
 #include "rope/nodes.h"
 #include "rope/rope.h"
 
@@ -7,18 +8,25 @@ namespace {
 
 // Prepends the texts of the subtree to acc. Only the right subtree needs a call that
 // comes back; the left one and a Unary's child are taken by the loop, so pending calls
-// are bounded by the Branch count on one path.
-void leaves(const Node* node, std::forward_list<std::string_view>& acc) {
+// are bounded by the Branch count on one path. The finger's leaf is read as the finger
+// holds it, without writing: around an open gap, as its two pieces.
+void leaves(const Node* node, const Finger* finger, std::forward_list<std::string_view>& acc) {
   for (;;) {
     switch (node->kind()) {
       case NodeKind::Leaf:
+        if (finger != nullptr && node == finger->leaf) {
+          const LeafPieces pieces = piecesAtFinger(*finger);
+          if (!pieces.back.empty()) acc.push_front(pieces.back);
+          if (!pieces.front.empty() || pieces.back.empty()) acc.push_front(pieces.front);
+          return;
+        }
         acc.push_front(asLeaf(node)->text());
         return;
       case NodeKind::Unary:
         node = asUnary(node)->child;
         break;
       case NodeKind::Branch:
-        leaves(asBranch(node)->right, acc);
+        leaves(asBranch(node)->right, finger, acc);
         node = asBranch(node)->left;
         break;
       default:
@@ -31,7 +39,7 @@ void leaves(const Node* node, std::forward_list<std::string_view>& acc) {
 
 std::forward_list<std::string_view> flatten(const Rope& rope) {
   std::forward_list<std::string_view> texts;
-  leaves(rope.root(), texts);
+  leaves(rope.root_.get(), rope.finger_, texts);
   return texts;
 }
 

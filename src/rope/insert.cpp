@@ -1,13 +1,15 @@
-// insert: the fast paths for the common case, in front of the general insert.
+// insert beyond the finger's inline case (rope.h): the other fast paths, in front of the
+// general insert.
 //
 // Most inserts land in a leaf that takes the text without changing shape. Such an insert
 // needs no rebuild: only the leaf's text and the leftLength of every Branch where the way
 // turned left change. When every node on the way is this rope's alone (the rope was
 // handed over), they change in place: the finger (finger.h) finds the leaf without a
-// descent when the insert lands where the previous one did, otherwise a descent that
-// only looks finds it and records the way for the finger. When some node on the way is
-// shared, the path from there down is copied as it is. Everything else goes to the
-// general insert (insert_at.h).
+// descent when the insert lands where the previous one did (here only when its buffer
+// must grow), otherwise a descent that only looks finds it and records the way for the
+// finger. When some node on the way is shared, the path from there down is copied as it
+// is. Everything else goes to the general insert (insert_at.h). The finger's nodes are
+// sealed before any descent, so every descent sees exact lengths and contiguous texts.
 #include <cassert>
 #include <cstring>
 #include <limits>
@@ -30,9 +32,6 @@ namespace ropebench {
 
 namespace {
 
-// The range bound of a finger that has no Branch to bound it on that side.
-constexpr std::int64_t kNoBound = std::numeric_limits<std::int64_t>::max();
-
 // Where in a leaf of n bytes that keeps its shape the text goes: rows 1, 3 and 5 of the
 // leaf rules, which put it in front, behind, or at p.
 std::int32_t offsetInLeaf(std::int32_t p, std::int32_t n) {
@@ -40,58 +39,13 @@ std::int32_t offsetInLeaf(std::int32_t p, std::int32_t n) {
   return p <= 0 ? 0 : (p >= n ? n : p);
 }
 
-// An insert through the finger, when it still holds: every node on the remembered path
-// is this rope's alone and the leaf takes the text without changing shape. Returns
-// false, having changed nothing, when the descent has to decide.
-bool insertAtFinger(Finger& f, const Node* root, std::int32_t position, std::string_view s) {
-  Leaf* leaf = f.leaf;
-#ifndef NDEBUG
-  std::uint32_t headers = root->header | leaf->header;
-  for (std::uint32_t i = 0; i < f.depth; ++i)
-    headers |= f.path[i]->header;
-  assert(headers < 2 * Node::kOneRef && "a finger names a shared node");
-#else
-  (void)root;
-#endif
-  const std::int32_t n = leaf->length;
-  const std::int32_t m = std::int32_t(s.size());
-  if (n + m > MaxLeafLength) return false;
-#ifndef NDEBUG
-  // No sibling merge can apply here. The finger was recorded by an insert whose leaf kept
-  // its shape, so then the leaf's sibling was no leaf or the two held more than 1024 bytes
-  // together; while the finger lives only its own leaf changes, and only grows.
-  if (f.depth > 0 && f.path[f.depth - 1]->kind() == NodeKind::Branch) {
-    const Branch* parent = asBranch(f.path[f.depth - 1]);
-    const Node* sibling = parent->left == leaf ? parent->right : parent->left;
-    assert((sibling->kind() != NodeKind::Leaf || n + asLeaf(sibling)->length > MaxLeafLength) &&
-           "a finger's leaf could merge with its sibling");
-  }
-#endif
-  const std::int32_t p = position - f.start;
-  writeIntoLeaf(leaf, offsetInLeaf(p, n), s);
-  Branch* const* turns = f.turnedLeft;
-  const std::uint32_t count = f.leftTurns;
-  for (std::uint32_t i = 0; i < count; ++i)
-    turns[i]->leftLength += m;
-  if (f.to != kNoBound) f.to += m;
-  return true;
-}
-
-[[gnu::noinline]] void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth,
-                                    Leaf* leaf, std::int64_t from, std::int64_t to,
-                                    std::int32_t start) {
-  if (!finger) finger = new Finger;  // the rope owns it from here
-  Finger& f = *finger;
-  f.reserve(depth);
-  f.leaf = leaf;
-  f.from = from;
-  f.to = to;
-  f.start = start;
-  f.depth = std::uint32_t(depth);
-  f.leftTurns = 0;
-  for (std::size_t i = 0; i < depth; ++i) {
-    f.path[i] = untagged(levels[i]);
-    if (turnedLeft(levels[i])) f.turnedLeft[f.leftTurns++] = asBranch(f.path[i]);
+// An insert into the finger's leaf that keeps its shape, in the buffer as it is or in a
+// larger one.
+void writeAtFinger(Finger& f, std::int32_t at, std::string_view s) {
+  if (std::int32_t(s.size()) <= f.spare) {
+    writeAtGap(f, at, s);
+  } else {
+    regrowAtFinger(f, at, s);
   }
 }
 
@@ -210,7 +164,7 @@ struct RopeInserter {
   // The general insert, for every case the fast paths leave.
   [[gnu::noinline]] static Rope rebuild(Rope& rope, std::int32_t position, std::string_view text,
                                         std::int32_t newLength) {
-    if (rope.finger_) rope.finger_->leaf = nullptr;  // the rebuild may free what it names
+    if (rope.finger_) forgetFinger(*rope.finger_);  // the rebuild may free what it names
     Rope result(finishRoot(insertAt(std::move(rope.root_), text, position)), newLength);
     std::swap(result.finger_, rope.finger_);
     return result;
@@ -228,14 +182,14 @@ struct RopeInserter {
         !keepsShape(asLeaf(node), levels, depth, newLength - rope.length_)) {
       return rebuild(rope, position, text, newLength);
     }
-    if (rope.finger_) rope.finger_->leaf = nullptr;
+    if (rope.finger_) forgetFinger(*rope.finger_);
     copySharedPath(rope.root_, levels, depth, 0, asLeaf(node), p, text);
     rope.length_ = newLength;
     return std::move(rope);
   }
 };
 
-Rope insert(Rope rope, std::int32_t position, std::string_view text) {
+Rope insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   if (text.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) {
     raise(Failure::fail("Sequence.length"));
   }
@@ -244,15 +198,18 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   // fits, none of the later sums can fail half-way through a rebuild.
   const std::int32_t newLength = checkedAdd(rope.length_, m);
 
+  if (Finger* f = rope.finger_) {
+    const std::int32_t at = offsetAtFinger(*f, position);
+    if (at >= 0 && f->length + m <= MaxLeafLength) {  // the finger's leaf, needing room
+      writeAtFinger(*f, at, text);
+      rope.length_ = newLength;
+      return std::move(rope);
+    }
+    sealFinger(*f);
+  }
+
   if (kPathCopyBuild || rope.root_->isShared())
     return RopeInserter::insertCopying(rope, position, text, newLength);
-
-  if (Finger* f = rope.finger_; f != nullptr && f->leaf != nullptr && position >= f->from &&
-                                position < f->to &&
-                                insertAtFinger(*f, rope.root_.get(), position, text)) {
-    rope.length_ = newLength;
-    return rope;
-  }
 
   // The common case without a finger: every node on the way is this rope's alone and
   // the leaf takes the text without changing shape. The descent only looks; nothing
@@ -264,7 +221,6 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   Node* node = rope.root_.get();
   std::uint32_t headers = node->header;  // any shared node sets a bit above kOneRef
   std::int32_t p = position;
-  std::int64_t from = std::numeric_limits<std::int64_t>::min(), to = kNoBound;
   std::int32_t start = 0;
   for (bool descending = true; descending;) {
     if (depth == capacity) [[unlikely]] {
@@ -278,12 +234,10 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
         const bool left = p < k;
         levels[depth++] = tagged(b, left);
         if (left) {
-          to = std::int64_t(start) + k;
           node = b->left;
         } else {
           p -= k;  // p >= leftLength >= 0: stays in range
           start += k;
-          from = start;
           node = b->right;
         }
         headers |= node->header;
@@ -305,21 +259,18 @@ Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   }
   Leaf* leaf = asLeaf(node);
   if (headers < 2 * Node::kOneRef) {
-    writeIntoLeaf(leaf, offsetInLeaf(p, leaf->length), text);
-    for (std::size_t i = 0; i < depth; ++i) {
-      if (turnedLeft(levels[i])) asBranch(untagged(levels[i]))->leftLength += m;
-    }
-    if (to != kNoBound) to += m;
-    rememberPath(rope.finger_, levels, depth, leaf, from, to, start);
+    const std::int32_t at = p <= 0 ? 0 : (p >= leaf->length ? leaf->length : p);
+    rememberPath(rope.finger_, levels, depth, leaf, start);
+    writeAtFinger(*rope.finger_, at, text);
   } else {
     std::size_t firstShared = 0;
     while (firstShared < depth && !untagged(levels[firstShared])->isShared())
       ++firstShared;
     copySharedPath(rope.root_, levels, depth, firstShared, leaf, p, text);
-    if (rope.finger_) rope.finger_->leaf = nullptr;
+    if (rope.finger_) forgetFinger(*rope.finger_);
   }
   rope.length_ = newLength;
-  return rope;
+  return std::move(rope);
 }
 
 }  // namespace ropebench

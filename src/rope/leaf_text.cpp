@@ -11,14 +11,6 @@
 
 namespace ropebench {
 
-namespace {
-
-void setStore(Leaf* leaf, TextStore store) {
-  leaf->header = (leaf->header & ~(31u << 3)) | std::uint32_t(store) << 3;
-}
-
-}  // namespace
-
 void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes) {
   std::int32_t n = leaf->length;
   std::int32_t m = std::int32_t(s.size());
@@ -32,7 +24,7 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
   }
   if (p == 0 && tail == 0 && bytes == Bytes::Borrowable) {  // the text is s alone
     releaseText(leaf->bytes, store);
-    setStore(leaf, TextStore::Borrowed);
+    leaf->setStore(TextStore::Borrowed);
     leaf->bytes = const_cast<char*>(s.data());
     leaf->length = m;
     return;
@@ -53,7 +45,7 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
   std::memcpy(fresh + p, s.data(), s.size());
   std::memcpy(fresh + p + m, leaf->bytes + p, std::size_t(tail));
   releaseText(leaf->bytes, store);
-  setStore(leaf, newStore);
+  leaf->setStore(newStore);
   leaf->bytes = fresh;
   leaf->length = total;
 }

@@ -50,6 +50,7 @@ struct Leaf : Node {
   char* bytes;  // written only while the leaf is unshared and its store is pooled
 
   TextStore store() const { return TextStore((header >> 3) & 31u); }
+  void setStore(TextStore store) { header = (header & ~(31u << 3)) | std::uint32_t(store) << 3; }
   std::string_view text() const { return {bytes, std::size_t(length)}; }
 };
 

@@ -34,14 +34,12 @@ std::int32_t documentLength(const Node* node) {
 Rope::Rope() : root_(NodeRef::share(&emptyLeaf)) {}
 Rope::Rope(NodeRef root, std::int32_t length) : root_(std::move(root)), length_(length) {}
 Rope& Rope::operator=(const Rope& other) {
-  if (other.finger_) other.finger_->leaf = nullptr;
+  if (other.finger_) endFinger(*other.finger_);
+  // This rope's own finger names nodes about to be dropped: forgotten, not sealed.
+  if (finger_ && finger_ != other.finger_) forgetFinger(*finger_);
   root_ = other.root_;
   length_ = other.length_;
-  if (finger_) finger_->leaf = nullptr;
   return *this;
-}
-void Rope::endFinger(Finger* finger) {
-  finger->leaf = nullptr;
 }
 void Rope::dropFinger(Finger* finger) {
   delete finger;

@@ -23,19 +23,19 @@
 #include <string_view>
 #include <utility>
 
+#include "rope/finger.h"
 #include "rope/node_ref.h"
 
 namespace ropebench {
-
-struct Finger;
 
 class Rope {
  public:
   Rope();  // the empty rope: one leaf with empty text
   // A copy shares the tree. It starts without a finger (the cache of where the rope was
-  // last edited) and ends the original's: once shared, the tree may not change in place.
+  // last edited) and ends the original's: once shared, the tree may not change in place,
+  // and every node is brought up to date first (see finger.h).
   Rope(const Rope& other) : root_(other.root_), length_(other.length_) {
-    if (other.finger_) endFinger(other.finger_);
+    if (other.finger_) endFinger(*other.finger_);
   }
   Rope& operator=(const Rope& other);
   // A moved-from rope may only be assigned to or destroyed.
@@ -54,28 +54,61 @@ class Rope {
     if (finger_) dropFinger(finger_);
   }
 
-  const Node* root() const { return root_.get(); }
+  // The root, for code that walks the nodes. While a finger lives, its leaf and the
+  // leftLengths above it are brought up to date first, which writes them: call it (or
+  // copy the rope) once before several threads look at the nodes. flatten never writes.
+  const Node* root() const {
+    if (finger_) sealFinger(*finger_);
+    return root_.get();
+  }
 
  private:
   Rope(NodeRef root, std::int32_t length);
   static void dropFinger(Finger* finger);
-  static void endFinger(Finger* finger);
+  // The common insert, done in the finger's leaf without descending; false, having
+  // changed nothing, when the rest of insert has to decide.
+  bool insertAtFinger(std::int32_t position, std::string_view text);
 
   NodeRef root_;
   std::int32_t length_ = 0;  // document length, so an insert that would pass 2^31-1 fails first
   mutable Finger* finger_ = nullptr;  // owned; see finger.h
 
   friend Rope insert(Rope rope, std::int32_t position, std::string_view text);
+  friend Rope insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
+  friend std::forward_list<std::string_view> flatten(const Rope& rope);
   friend struct RopeInserter;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
 };
+
+inline bool Rope::insertAtFinger(std::int32_t position, std::string_view text) {
+  Finger* const f = finger_;
+  if (f == nullptr) return false;
+  const std::int32_t at = offsetAtFinger(*f, position);
+  if (at < 0 || text.size() > std::size_t(f->spare)) return false;
+  std::int32_t newLength;
+  if (__builtin_add_overflow(length_, std::int32_t(text.size()), &newLength)) return false;
+#ifndef NDEBUG
+  checkFinger(*f, root_.get());
+#endif
+  writeAtGap(*f, at, text);
+  length_ = newLength;
+  return true;
+}
+
+// Every insert the finger does not take: a larger buffer for the finger's leaf, a
+// descent, a copied path or a rebuild by the balancing rules.
+Rope insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
 
 Rope emptyRope();
 
 // A new rope holding `text` inserted at byte `position` (clamped to the document by the
 // descent: negative inserts in front, past the end appends). Taking `rope` by value is
 // the ownership contract: pass std::move(r) to let nodes that only r owns be reused.
-Rope insert(Rope rope, std::int32_t position, std::string_view text);
+inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
+  if (rope.insertAtFinger(position, text)) [[likely]]
+    return rope;
+  return insertOutOfLine(rope, position, text);
+}
 
 // The leaf texts in document order. The views are valid while `rope` lives and is not
 // handed over to insert, which may write its nodes in place.

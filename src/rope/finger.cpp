@@ -1,0 +1,145 @@
+#include "rope/finger.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "rope/memory.h"
+#include "rope/path_stack.h"
+#include "rope/rule_counts.h"
+
+namespace ropebench {
+
+namespace {
+
+// Copies the text's bytes [from, to) out of the finger's buffer, across the gap.
+void copyText(const Finger& f, std::int32_t from, std::int32_t to, char* into) {
+  const std::int32_t gap = f.bufferSize - f.length;
+  const std::int32_t split = std::clamp(f.gapAt, from, to);
+  std::memcpy(into, f.bytes + from, std::size_t(split - from));
+  std::memcpy(into + (split - from), f.bytes + split + gap, std::size_t(to - split));
+}
+
+}  // namespace
+
+void moveGap(Finger& f, std::int32_t at) {
+  const std::int32_t gap = f.bufferSize - f.length;
+  // Without room there is no gap to move (and the bytes may be borrowed, never written).
+  if (gap > 0) {
+    if (at < f.gapAt) {
+      std::memmove(f.bytes + at + gap, f.bytes + at, std::size_t(f.gapAt - at));
+    } else {
+      std::memmove(f.bytes + f.gapAt, f.bytes + f.gapAt + gap, std::size_t(at - f.gapAt));
+    }
+  }
+  f.gapAt = at;
+}
+
+void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth, Leaf* leaf,
+                  std::int32_t start) {
+  if (!finger) finger = new Finger;  // the rope owns it from here
+  Finger& f = *finger;
+  f.reserve(depth);
+  bool rightTurn = false;
+  f.depth = std::uint32_t(depth);
+  f.leftTurns = 0;
+  for (std::size_t i = 0; i < depth; ++i) {
+    f.path[i] = untagged(levels[i]);
+    if (f.path[i]->kind() != NodeKind::Branch) continue;
+    if (turnedLeft(levels[i])) {
+      f.turnedLeft[f.leftTurns++] = asBranch(f.path[i]);
+    } else {
+      rightTurn = true;
+    }
+  }
+  f.leaf = leaf;
+  f.lowest = rightTurn ? 0 : -Finger::kUnbounded;
+  f.beyond = f.leftTurns > 0 ? 0 : Finger::kUnbounded;
+  f.start = start;
+  f.bytes = leaf->bytes;
+  f.length = leaf->length;
+  f.gapAt = leaf->length;
+  const std::int32_t capacity = textCapacity(leaf->store());
+  f.bufferSize = capacity > 0 ? capacity : leaf->length;
+  f.spare = capacity > 0 ? std::min(capacity, MaxLeafLength) - leaf->length : 0;
+  f.pending = 0;
+}
+
+void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
+  countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
+  const std::int32_t n = f.length;
+  const std::int32_t m = std::int32_t(s.size());
+  Leaf* leaf = f.leaf;
+  if (n == 0) {  // the text is s alone: referenced, not copied
+    releaseText(leaf->bytes, leaf->store());
+    leaf->setStore(TextStore::Borrowed);
+    leaf->bytes = const_cast<char*>(s.data());
+    f.bytes = leaf->bytes;
+    f.bufferSize = m;
+    f.spare = 0;
+  } else {
+    // Written in place once, likely written again: room to grow, up to the most a leaf
+    // that takes inserts can hold. (Twice the old length, taken after the cap so that a
+    // leaf of 2^30 bytes or more cannot overflow it.)
+    TextStore store;
+    const std::int32_t room = 2 * std::min(n, MaxLeafLength / 2);
+    char* fresh = allocateText(std::max(n + m, room), store);
+    const std::int32_t size = textCapacity(store);
+    copyText(f, 0, at, fresh);
+    std::memcpy(fresh + at, s.data(), s.size());
+    copyText(f, at, n, fresh + size - (n - at));  // the rest behind the new gap
+    releaseText(leaf->bytes, leaf->store());
+    leaf->setStore(store);
+    leaf->bytes = fresh;
+    f.bytes = fresh;
+    f.bufferSize = size;
+    f.spare = std::min(size, MaxLeafLength) - (n + m);
+  }
+  f.gapAt = at + m;
+  f.length = n + m;
+  f.pending += m;
+}
+
+void sealFinger(Finger& f) {
+  if (f.leaf == nullptr) return;
+  if (f.gapAt != f.length) moveGap(f, f.length);
+  if (f.pending == 0) return;  // nothing inserted since the nodes were last exact
+  f.leaf->length = f.length;
+  Branch* const* turns = f.turnedLeft;
+  for (std::uint32_t i = 0; i < f.leftTurns; ++i)
+    turns[i]->leftLength += f.pending;
+  f.pending = 0;
+}
+
+void endFinger(Finger& f) {
+  sealFinger(f);
+  forgetFinger(f);
+}
+
+LeafPieces piecesAtFinger(const Finger& f) {
+  const std::int32_t gap = f.bufferSize - f.length;
+  return {{f.bytes, std::size_t(f.gapAt)},
+          {f.bytes + f.gapAt + gap, std::size_t(f.length - f.gapAt)}};
+}
+
+#ifndef NDEBUG
+void checkFinger(const Finger& f, const Node* root) {
+  std::uint32_t headers = root->header | f.leaf->header;
+  for (std::uint32_t i = 0; i < f.depth; ++i)
+    headers |= f.path[i]->header;
+  assert(headers < 2 * Node::kOneRef && "a finger names a shared node");
+  // No sibling merge can apply at the finger. It was recorded by an insert whose leaf
+  // kept its shape, so then the leaf's sibling was no leaf or the two held more than 1024
+  // bytes together; while the finger lives only its own leaf changes, and only grows.
+  if (f.depth > 0 && f.path[f.depth - 1]->kind() == NodeKind::Branch) {
+    const Branch* parent = asBranch(f.path[f.depth - 1]);
+    const Node* sibling = parent->left == f.leaf ? parent->right : parent->left;
+    assert(
+        (sibling->kind() != NodeKind::Leaf || f.length + asLeaf(sibling)->length > MaxLeafLength) &&
+        "a finger's leaf could merge with its sibling");
+  }
+  (void)headers;
+}
+#endif
+
+}  // namespace ropebench
