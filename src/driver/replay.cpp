@@ -27,8 +27,10 @@ Rope replay(const Trace& trace) {
     if (length > kMaxTextLength) [[unlikely]]
       refuseTextLength();
     if (length == 0) continue;
-    // Handing the rope over lets insert reuse the nodes that only this replay holds.
-    rope = insert(std::move(rope), record.position, record.text);
+    // rope = insert(std::move(rope), ...): handing the rope over lets insert reuse the
+    // nodes that only this replay holds, and updating it where it lies keeps the rope
+    // out of insert's parameter and result.
+    insertInto(rope, record.position, record.text);
   }
   return rope;
 }

@@ -29,7 +29,7 @@
 #include <memory>
 #include <string_view>
 
-#include "rope/copy_small.h"
+#include "rope/move_small.h"
 #include "rope/node.h"
 #include "rope/rule_counts.h"
 
@@ -91,15 +91,26 @@ struct Finger {
 // place across it. Out of line: typing at one spot never needs it.
 void moveGap(Finger& f, std::int32_t at);
 
-// Writes s at `at` of the finger's leaf when it fits the buffer as it is (the caller
-// checked spare); every count but the document's is brought along.
+// Writes s, 1 to spare bytes, at `at` of the finger's leaf, in the buffer as it is; every
+// count but the document's is brought along. A gap a few bytes away moves inline: the
+// traces that wrap each typed character in quotes step it back two bytes every insert.
 [[gnu::always_inline]] inline void writeAtGap(Finger& f, std::int32_t at, std::string_view s) {
   countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
   const std::int32_t m = std::int32_t(s.size());
-  if (at != f.gapAt) [[unlikely]]
-    moveGap(f, at);
+  if (const std::int32_t step = at - f.gapAt; step != 0) [[unlikely]] {
+    const std::int32_t gap = f.bufferSize - f.length;  // at least m: never 0 here
+    if (step >= -16 && step < 0) {
+      moveSmall(f.bytes + at + gap, f.bytes + at, -step);
+      f.gapAt = at;
+    } else if (step > 0 && step <= 16) {
+      moveSmall(f.bytes + f.gapAt, f.bytes + f.gapAt + gap, step);
+      f.gapAt = at;
+    } else {
+      moveGap(f, at);
+    }
+  }
   if (m <= 16) [[likely]] {
-    copySmall(f.bytes + at, s.data(), m);
+    moveSmall(f.bytes + at, s.data(), m);
   } else {
     std::memcpy(f.bytes + at, s.data(), s.size());
   }

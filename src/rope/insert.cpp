@@ -40,9 +40,11 @@ std::int32_t offsetInLeaf(std::int32_t p, std::int32_t n) {
 }
 
 // An insert into the finger's leaf that keeps its shape, in the buffer as it is or in a
-// larger one.
+// larger one. An empty text leaves the leaf as it is.
 void writeAtFinger(Finger& f, std::int32_t at, std::string_view s) {
-  if (std::int32_t(s.size()) <= f.spare) {
+  if (s.empty()) {
+    countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
+  } else if (std::int32_t(s.size()) <= f.spare) {
     writeAtGap(f, at, s);
   } else {
     regrowAtFinger(f, at, s);
@@ -162,34 +164,33 @@ bool keepsShape(const Leaf* leaf, Node* const* levels, std::size_t depth, std::i
 // The insert paths that need the inside of a Rope.
 struct RopeInserter {
   // The general insert, for every case the fast paths leave.
-  [[gnu::noinline]] static Rope rebuild(Rope& rope, std::int32_t position, std::string_view text,
+  [[gnu::noinline]] static void rebuild(Rope& rope, std::int32_t position, std::string_view text,
                                         std::int32_t newLength) {
     if (rope.finger_) forgetFinger(*rope.finger_);  // the rebuild may free what it names
-    Rope result(finishRoot(insertAt(std::move(rope.root_), text, position)), newLength);
-    std::swap(result.finger_, rope.finger_);
-    return result;
+    rope.root_ = finishRoot(insertAt(std::move(rope.root_), text, position));
+    rope.length_ = newLength;
   }
 
   // An insert into a rope whose root is shared (a version kept, as in an undo history),
   // or into any rope in the path-copying build: nothing may change in place and no finger
   // can be kept, so the descent records only the way.
-  [[gnu::noinline]] static Rope insertCopying(Rope& rope, std::int32_t position,
+  [[gnu::noinline]] static void insertCopying(Rope& rope, std::int32_t position,
                                               std::string_view text, std::int32_t newLength) {
     PathStack path;
     const auto [node, depth, p] = recordWay(path, rope.root_.get(), position);
     Node** levels = path.entries();
     if (node->kind() != NodeKind::Leaf ||
         !keepsShape(asLeaf(node), levels, depth, newLength - rope.length_)) {
-      return rebuild(rope, position, text, newLength);
+      rebuild(rope, position, text, newLength);
+      return;
     }
     if (rope.finger_) forgetFinger(*rope.finger_);
     copySharedPath(rope.root_, levels, depth, 0, asLeaf(node), p, text);
     rope.length_ = newLength;
-    return std::move(rope);
   }
 };
 
-Rope insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
+void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   if (text.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) {
     raise(Failure::fail("Sequence.length"));
   }
@@ -203,13 +204,15 @@ Rope insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
     if (at >= 0 && f->length + m <= MaxLeafLength) {  // the finger's leaf, needing room
       writeAtFinger(*f, at, text);
       rope.length_ = newLength;
-      return std::move(rope);
+      return;
     }
     sealFinger(*f);
   }
 
-  if (kPathCopyBuild || rope.root_->isShared())
-    return RopeInserter::insertCopying(rope, position, text, newLength);
+  if (kPathCopyBuild || rope.root_->isShared()) {
+    RopeInserter::insertCopying(rope, position, text, newLength);
+    return;
+  }
 
   // The common case without a finger: every node on the way is this rope's alone and
   // the leaf takes the text without changing shape. The descent only looks; nothing
@@ -255,7 +258,8 @@ Rope insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   }
 
   if (node->kind() != NodeKind::Leaf || !keepsShape(asLeaf(node), levels, depth, m)) {
-    return RopeInserter::rebuild(rope, position, text, newLength);
+    RopeInserter::rebuild(rope, position, text, newLength);
+    return;
   }
   Leaf* leaf = asLeaf(node);
   if (headers < 2 * Node::kOneRef) {
@@ -270,7 +274,6 @@ Rope insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
     if (rope.finger_) forgetFinger(*rope.finger_);
   }
   rope.length_ = newLength;
-  return std::move(rope);
 }
 
 }  // namespace ropebench

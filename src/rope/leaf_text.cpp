@@ -72,7 +72,7 @@ Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s) {
   char* bytes = allocateText(n + m, store);
   std::memcpy(bytes, leaf->bytes, std::size_t(at));
   if (m <= 16) {
-    copySmall(bytes + at, s.data(), m);
+    moveSmall(bytes + at, s.data(), m);
   } else {
     std::memcpy(bytes + at, s.data(), s.size());
   }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "rope/copy_small.h"
 #include "rope/memory.h"
+#include "rope/move_small.h"
 #include "rope/node_ref.h"
 
 namespace ropebench {

@@ -73,8 +73,8 @@ class Rope {
   std::int32_t length_ = 0;  // document length, so an insert that would pass 2^31-1 fails first
   mutable Finger* finger_ = nullptr;  // owned; see finger.h
 
-  friend Rope insert(Rope rope, std::int32_t position, std::string_view text);
-  friend Rope insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
+  friend void insertInto(Rope& rope, std::int32_t position, std::string_view text);
+  friend void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
   friend std::forward_list<std::string_view> flatten(const Rope& rope);
   friend struct RopeInserter;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
@@ -84,7 +84,8 @@ inline bool Rope::insertAtFinger(std::int32_t position, std::string_view text) {
   Finger* const f = finger_;
   if (f == nullptr) return false;
   const std::int32_t at = offsetAtFinger(*f, position);
-  if (at < 0 || text.size() > std::size_t(f->spare)) return false;
+  // 1 to spare bytes: an empty text, which changes nothing, is left to the rest.
+  if (at < 0 || text.size() - 1 >= std::size_t(f->spare)) return false;
   std::int32_t newLength;
   if (__builtin_add_overflow(length_, std::int32_t(text.size()), &newLength)) return false;
 #ifndef NDEBUG
@@ -97,17 +98,28 @@ inline bool Rope::insertAtFinger(std::int32_t position, std::string_view text) {
 
 // Every insert the finger does not take: a larger buffer for the finger's leaf, a
 // descent, a copied path or a rebuild by the balancing rules.
-Rope insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
+void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
 
 Rope emptyRope();
 
 // A new rope holding `text` inserted at byte `position` (clamped to the document by the
 // descent: negative inserts in front, past the end appends). Taking `rope` by value is
 // the ownership contract: pass std::move(r) to let nodes that only r owns be reused.
-inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
+inline Rope insert(Rope rope, std::int32_t position, std::string_view text);
+
+// rope = insert(std::move(rope), position, text), with the rope updated where it lies
+// instead of moved through insert's parameter and result: for loops that hand every
+// version straight to the next insert, as the replay does. If it raises, `rope` may
+// only be assigned to or destroyed, as after a move.
+inline void insertInto(Rope& rope, std::int32_t position, std::string_view text) {
   if (rope.insertAtFinger(position, text)) [[likely]]
-    return rope;
-  return insertOutOfLine(rope, position, text);
+    return;
+  insertOutOfLine(rope, position, text);
+}
+
+inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
+  insertInto(rope, position, text);
+  return rope;
 }
 
 // The leaf texts in document order. The views are valid while `rope` lives and is not

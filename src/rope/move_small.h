@@ -1,4 +1,4 @@
-// Small copies, the size of most inserts, done inline.
+// Small moves, the size of most inserts, done inline.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,10 @@
 namespace ropebench {
 
 // Copies up to 16 bytes with at most four moves, the way small copies are done inline:
-// two overlapping pieces cover every length of their range. Most inserts are one to
+// two overlapping pieces cover every length of their range. Every byte is read before
+// any is written, so the two ranges may overlap, as in memmove. Most inserts are one to
 // three bytes.
-inline void copySmall(char* to, const char* from, std::int32_t m) {
+inline void moveSmall(char* to, const char* from, std::int32_t m) {
   if (m >= 8) {
     std::uint64_t head, tail;
     std::memcpy(&head, from, 8);
