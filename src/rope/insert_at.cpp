@@ -56,13 +56,14 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
       r.setNode(Mode::SameShape, NodeRef::adopt(node));
       return;
     }
+    const std::int32_t leftLength = node->leftLength;  // bumped on the way down
     freeShell(node);
     if (r.mode == Mode::SameShape) {
       r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
     } else if (r.mode == Mode::Grown) {
-      r = growLeft(std::move(r), std::move(right));
+      r = growLeft(std::move(r), std::move(right), leftLength);
     } else {
-      r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right)));
+      r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right), leftLength));
     }
     return;
   }
@@ -76,9 +77,10 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
                                                       std::move(r.parts[0]), std::move(right)));
     }
   } else if (r.mode == Mode::Grown) {
-    r = growLeft(std::move(r), std::move(right));
+    r = growLeft(std::move(r), std::move(right), checkedAdd(node->leftLength, m));
   } else {
-    r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right)));
+    r.setNode(Mode::Shrunk,
+              shrinkLeft(std::move(r.parts[0]), std::move(right), checkedAdd(node->leftLength, m)));
   }
 }
 
@@ -91,13 +93,14 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
       r.setNode(Mode::SameShape, NodeRef::adopt(node));
       return;
     }
+    const std::int32_t leftLength = node->leftLength;
     freeShell(node);
     if (r.mode == Mode::SameShape) {
       r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
     } else if (r.mode == Mode::Grown) {
-      r = growRight(std::move(left), std::move(r));
+      r = growRight(std::move(left), std::move(r), leftLength);
     } else {
-      r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0])));
+      r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), leftLength));
     }
     return;
   }
@@ -111,9 +114,9 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
                 makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
     }
   } else if (r.mode == Mode::Grown) {
-    r = growRight(std::move(left), std::move(r));
+    r = growRight(std::move(left), std::move(r), node->leftLength);
   } else {
-    r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0])));
+    r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), node->leftLength));
   }
 }
 

@@ -44,7 +44,7 @@ InsertResult growUnary(InsertResult c) {
   }
 }
 
-InsertResult growLeft(InsertResult l, NodeRef r) {
+InsertResult growLeft(InsertResult l, NodeRef r, std::int32_t leftLength) {
   auto& [t1, t2, t3] = l.parts;
   if (l.kind == NodeKind::LeafPair) {  // GL1
     countRule(Rule::GL1);
@@ -62,10 +62,10 @@ InsertResult growLeft(InsertResult l, NodeRef r) {
                                 std::move(r));
   }
   countRule(Rule::GL4);
-  return grown(makeBranch(std::move(t1), std::move(r)));  // GL4
+  return grown(makeBranchWithLength(leftLength, std::move(t1), std::move(r)));  // GL4
 }
 
-InsertResult growRight(NodeRef l, InsertResult r) {
+InsertResult growRight(NodeRef l, InsertResult r, std::int32_t leftLength) {
   // The parts of r′ are named t2, t3, t4 after the table; a LeafPair uses the first two.
   auto& [t2, t3, t4] = r.parts;
   if (r.kind == NodeKind::LeafPair) {  // GR1
@@ -84,10 +84,10 @@ InsertResult growRight(NodeRef l, InsertResult r) {
                                 makeBranch(std::move(t3), std::move(t4)));
   }
   countRule(Rule::GR4);
-  return grown(makeBranch(std::move(l), std::move(t2)));  // GR4
+  return grown(makeBranchWithLength(leftLength, std::move(l), std::move(t2)));  // GR4
 }
 
-NodeRef shrinkLeft(NodeRef l, NodeRef r) {
+NodeRef shrinkLeft(NodeRef l, NodeRef r, std::int32_t leftLength) {
   const Node* lp = l.get();
   const Node* rp = r.get();
   if (is(lp, NodeKind::Unary) && is(rp, NodeKind::Unary)) {  // SL1
@@ -122,10 +122,10 @@ NodeRef shrinkLeft(NodeRef l, NodeRef r) {
     return makeBranch(makeBranch(std::move(x), std::move(y)), makeUnary(std::move(z)));
   }
   countRule(Rule::SL5);
-  return makeBranch(std::move(l), std::move(r));  // SL5
+  return makeBranchWithLength(leftLength, std::move(l), std::move(r));  // SL5
 }
 
-NodeRef shrinkRight(NodeRef l, NodeRef r) {
+NodeRef shrinkRight(NodeRef l, NodeRef r, std::int32_t leftLength) {
   const Node* lp = l.get();
   const Node* rp = r.get();
   // No counterpart of SL1 here: a Unary beside a Unary falls through to SR4.
@@ -155,7 +155,7 @@ NodeRef shrinkRight(NodeRef l, NodeRef r) {
     return makeBranch(makeUnary(std::move(x)), makeBranch(std::move(y), std::move(z)));
   }
   countRule(Rule::SR4);
-  return makeBranch(std::move(l), std::move(r));  // SR4
+  return makeBranchWithLength(leftLength, std::move(l), std::move(r));  // SR4
 }
 
 }  // namespace ropebench

@@ -6,17 +6,26 @@
 //
 // Arguments are consumed; the unchanged side is a finished node, the changed side (l′,
 // r′ or c′) may be an unboxed LeafPair or Triple in the growing rules.
+//
+// `leftLength` is the text length of the left argument (l′ or l), which the caller
+// knows without walking it: the old leftLength, plus the inserted length where the insert
+// went left. The rows that put a Branch over the two arguments as they are (GL4, GR4,
+// SL5, SR4), the ones met on every level above where a rule took effect, take it from
+// there instead of from ropeLength's walk, which would make a rebuild quadratic in the
+// depth. Branches over other parts still measure their left side.
 #pragma once
+
+#include <cstdint>
 
 #include "rope/insert_result.h"
 
 namespace ropebench {
 
 InsertResult growUnary(InsertResult child);
-InsertResult growLeft(InsertResult left, NodeRef right);
-InsertResult growRight(NodeRef left, InsertResult right);
+InsertResult growLeft(InsertResult left, NodeRef right, std::int32_t leftLength);
+InsertResult growRight(NodeRef left, InsertResult right, std::int32_t leftLength);
 
-NodeRef shrinkLeft(NodeRef left, NodeRef right);
-NodeRef shrinkRight(NodeRef left, NodeRef right);
+NodeRef shrinkLeft(NodeRef left, NodeRef right, std::int32_t leftLength);
+NodeRef shrinkRight(NodeRef left, NodeRef right, std::int32_t leftLength);
 
 }  // namespace ropebench
