@@ -27,14 +27,20 @@ bool mergeable(const Node* first, const Node* second) {
 // sees the node, its on-path child reference was handed down and it may be reused.
 // `owned`: this insert holds one reference to the node (its parent is unique), dropped
 // once the level is rebuilt.
+//
+// A unique node is rebuilt in its own memory wherever the new node has its kind and its
+// unchanged child: the copied path of SameShape, and in mode Grown the rows U3, GL4 and
+// GR4 that every level above the absorbing rule meets (the same Unary or Branch over the
+// new child, its leftLength already right).
 
 void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
   if (unique) {
-    if (r.mode == Mode::Grown) {
+    if (r.mode == Mode::Grown && !r.isNode()) {
       freeShell(node);
       r = growUnary(std::move(r));
       return;
     }
+    if (r.mode == Mode::Grown) countRule(Rule::U3);
     asUnary(node)->child = r.parts[0].release();
     r.setNode(r.mode, NodeRef::adopt(node));
     return;
@@ -50,10 +56,12 @@ void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
 void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef right = NodeRef::adopt(node->right);
-    if (r.mode == Mode::SameShape && !mergeable(r.parts[0].get(), right.get())) {
+    const bool grownBelow = r.mode == Mode::Grown && r.isNode();
+    if (grownBelow || (r.mode == Mode::SameShape && !mergeable(r.parts[0].get(), right.get()))) {
+      if (grownBelow) countRule(Rule::GL4);
       node->left = r.parts[0].release();  // leftLength was bumped on the way down
       right.release();
-      r.setNode(Mode::SameShape, NodeRef::adopt(node));
+      r.setNode(r.mode, NodeRef::adopt(node));
       return;
     }
     const std::int32_t leftLength = node->leftLength;  // bumped on the way down
@@ -87,10 +95,12 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
 void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
-    if (r.mode == Mode::SameShape && !mergeable(left.get(), r.parts[0].get())) {
+    const bool grownBelow = r.mode == Mode::Grown && r.isNode();
+    if (grownBelow || (r.mode == Mode::SameShape && !mergeable(left.get(), r.parts[0].get()))) {
+      if (grownBelow) countRule(Rule::GR4);
       node->right = r.parts[0].release();
       left.release();
-      r.setNode(Mode::SameShape, NodeRef::adopt(node));
+      r.setNode(r.mode, NodeRef::adopt(node));
       return;
     }
     const std::int32_t leftLength = node->leftLength;

@@ -18,6 +18,9 @@ struct InsertResult {
   NodeKind kind;  // Leaf, Unary or Branch: parts[0] is that node; else the unboxed kind
   NodeRef parts[3];
 
+  // A single finished node, not an unboxed LeafPair or Triple.
+  bool isNode() const { return kind != NodeKind::LeafPair && kind != NodeKind::Triple; }
+
   // Makes this the single node n; parts 1 and 2 are empty whenever parts[0] is a node.
   void setNode(Mode newMode, NodeRef n) {
     mode = newMode;
