@@ -29,9 +29,28 @@ bool mergeable(const Node* first, const Node* second) {
 // once the level is rebuilt.
 //
 // A unique node is rebuilt in its own memory wherever the new node has its kind and its
-// unchanged child: the copied path of SameShape, and in mode Grown the rows U3, GL4 and
-// GR4 that every level above the absorbing rule meets (the same Unary or Branch over the
-// new child, its leftLength already right).
+// unchanged child: the copied path of SameShape, in mode Grown the rows U3, GL4 and GR4
+// that every level above the absorbing rule meets, and in mode Shrunk SL5 and SR4 (the
+// same Unary or Branch over the new child, its leftLength already right).
+
+// Whether a unique Branch stays itself over the new child and the old sibling: SameShape
+// without a sibling merge, or the row GL4 / GR4 (`grown`), SL5 / SR4 (`shrunk`) of the
+// level's mode, which the row is counted as.
+bool branchStays(const InsertResult& r, bool merges, Rule grown, Rule shrunk, Rule shrunkRow) {
+  switch (r.mode) {
+    case Mode::SameShape:
+      return !merges;
+    case Mode::Grown:
+      if (!r.isNode()) return false;
+      countRule(grown);
+      return true;
+    case Mode::Shrunk:
+      if (shrunkRow != shrunk) return false;
+      countRule(shrunk);
+      return true;
+  }
+  return false;
+}
 
 void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
   if (unique) {
@@ -56,9 +75,11 @@ void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
 void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef right = NodeRef::adopt(node->right);
-    const bool grownBelow = r.mode == Mode::Grown && r.isNode();
-    if (grownBelow || (r.mode == Mode::SameShape && !mergeable(r.parts[0].get(), right.get()))) {
-      if (grownBelow) countRule(Rule::GL4);
+    const Node* changed = r.parts[0].get();
+    const bool merges = r.mode == Mode::SameShape && mergeable(changed, right.get());
+    const Rule shrunkRow =
+        r.mode == Mode::Shrunk ? shrinkLeftRow(changed, right.get()) : Rule::Count;
+    if (branchStays(r, merges, Rule::GL4, Rule::SL5, shrunkRow)) {
       node->left = r.parts[0].release();  // leftLength was bumped on the way down
       right.release();
       r.setNode(r.mode, NodeRef::adopt(node));
@@ -95,9 +116,11 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
 void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
-    const bool grownBelow = r.mode == Mode::Grown && r.isNode();
-    if (grownBelow || (r.mode == Mode::SameShape && !mergeable(left.get(), r.parts[0].get()))) {
-      if (grownBelow) countRule(Rule::GR4);
+    const Node* changed = r.parts[0].get();
+    const bool merges = r.mode == Mode::SameShape && mergeable(left.get(), changed);
+    const Rule shrunkRow =
+        r.mode == Mode::Shrunk ? shrinkRightRow(left.get(), changed) : Rule::Count;
+    if (branchStays(r, merges, Rule::GR4, Rule::SR4, shrunkRow)) {
       node->right = r.parts[0].release();
       left.release();
       r.setNode(r.mode, NodeRef::adopt(node));

@@ -87,75 +87,83 @@ InsertResult growRight(NodeRef l, InsertResult r, std::int32_t leftLength) {
   return grown(makeBranchWithLength(leftLength, std::move(l), std::move(t2)));  // GR4
 }
 
+Rule shrinkLeftRow(const Node* l, const Node* r) {
+  if (is(l, NodeKind::Unary) && is(r, NodeKind::Unary)) return Rule::SL1;
+  if (!isUnaryOverUnary(l) || !is(r, NodeKind::Branch)) return Rule::SL5;
+  if (is(leftOf(r), NodeKind::Unary) && is(rightOf(r), NodeKind::Branch)) return Rule::SL2;
+  if (is(leftOf(r), NodeKind::Branch) && is(rightOf(r), NodeKind::Unary)) return Rule::SL3;
+  if (is(leftOf(r), NodeKind::Branch) && is(rightOf(r), NodeKind::Branch)) return Rule::SL4;
+  return Rule::SL5;
+}
+
+Rule shrinkRightRow(const Node* l, const Node* r) {
+  // No counterpart of SL1 here: a Unary beside a Unary falls through to SR4.
+  if (!is(l, NodeKind::Branch) || !isUnaryOverUnary(r)) return Rule::SR4;
+  if (is(leftOf(l), NodeKind::Unary) && is(rightOf(l), NodeKind::Branch)) return Rule::SR1;
+  if (is(leftOf(l), NodeKind::Branch) && is(rightOf(l), NodeKind::Unary)) return Rule::SR2;
+  if (is(leftOf(l), NodeKind::Branch) && is(rightOf(l), NodeKind::Branch)) return Rule::SR3;
+  return Rule::SR4;
+}
+
 NodeRef shrinkLeft(NodeRef l, NodeRef r, std::int32_t leftLength) {
-  const Node* lp = l.get();
-  const Node* rp = r.get();
-  if (is(lp, NodeKind::Unary) && is(rp, NodeKind::Unary)) {  // SL1
-    countRule(Rule::SL1);
-    NodeRef x = takeChild(std::move(l));
-    NodeRef y = takeChild(std::move(r));
-    return makeUnary(makeBranch(std::move(x), std::move(y)));
+  const Rule row = shrinkLeftRow(l.get(), r.get());
+  countRule(row);
+  switch (row) {
+    case Rule::SL1: {
+      NodeRef x = takeChild(std::move(l));
+      NodeRef y = takeChild(std::move(r));
+      return makeUnary(makeBranch(std::move(x), std::move(y)));
+    }
+    case Rule::SL2: {
+      NodeRef t1 = takeChild(takeChild(std::move(l)));
+      auto [u2, t3] = takeChildren(std::move(r));
+      NodeRef t2 = takeChild(std::move(u2));
+      return makeUnary(makeBranch(makeBranch(std::move(t1), std::move(t2)), std::move(t3)));
+    }
+    case Rule::SL3: {
+      NodeRef t1 = takeChild(takeChild(std::move(l)));
+      auto [b23, u4] = takeChildren(std::move(r));
+      auto [t2, t3] = takeChildren(std::move(b23));
+      NodeRef t4 = takeChild(std::move(u4));
+      return makeUnary(makeBranch(makeBranch(std::move(t1), std::move(t2)),
+                                  makeBranch(std::move(t3), std::move(t4))));
+    }
+    case Rule::SL4: {  // the inner Unary x moves whole
+      NodeRef x = takeChild(std::move(l));
+      auto [y, z] = takeChildren(std::move(r));
+      return makeBranch(makeBranch(std::move(x), std::move(y)), makeUnary(std::move(z)));
+    }
+    default:  // SL5
+      return makeBranchWithLength(leftLength, std::move(l), std::move(r));
   }
-  if (isUnaryOverUnary(lp) && is(rp, NodeKind::Branch) && is(leftOf(rp), NodeKind::Unary) &&
-      is(rightOf(rp), NodeKind::Branch)) {  // SL2
-    countRule(Rule::SL2);
-    NodeRef t1 = takeChild(takeChild(std::move(l)));
-    auto [u2, t3] = takeChildren(std::move(r));
-    NodeRef t2 = takeChild(std::move(u2));
-    return makeUnary(makeBranch(makeBranch(std::move(t1), std::move(t2)), std::move(t3)));
-  }
-  if (isUnaryOverUnary(lp) && is(rp, NodeKind::Branch) && is(leftOf(rp), NodeKind::Branch) &&
-      is(rightOf(rp), NodeKind::Unary)) {  // SL3
-    countRule(Rule::SL3);
-    NodeRef t1 = takeChild(takeChild(std::move(l)));
-    auto [b23, u4] = takeChildren(std::move(r));
-    auto [t2, t3] = takeChildren(std::move(b23));
-    NodeRef t4 = takeChild(std::move(u4));
-    return makeUnary(makeBranch(makeBranch(std::move(t1), std::move(t2)),
-                                makeBranch(std::move(t3), std::move(t4))));
-  }
-  if (isUnaryOverUnary(lp) && is(rp, NodeKind::Branch) && is(leftOf(rp), NodeKind::Branch) &&
-      is(rightOf(rp), NodeKind::Branch)) {  // SL4: the inner Unary x moves whole
-    countRule(Rule::SL4);
-    NodeRef x = takeChild(std::move(l));
-    auto [y, z] = takeChildren(std::move(r));
-    return makeBranch(makeBranch(std::move(x), std::move(y)), makeUnary(std::move(z)));
-  }
-  countRule(Rule::SL5);
-  return makeBranchWithLength(leftLength, std::move(l), std::move(r));  // SL5
 }
 
 NodeRef shrinkRight(NodeRef l, NodeRef r, std::int32_t leftLength) {
-  const Node* lp = l.get();
-  const Node* rp = r.get();
-  // No counterpart of SL1 here: a Unary beside a Unary falls through to SR4.
-  if (is(lp, NodeKind::Branch) && is(leftOf(lp), NodeKind::Unary) &&
-      is(rightOf(lp), NodeKind::Branch) && isUnaryOverUnary(rp)) {  // SR1
-    countRule(Rule::SR1);
-    auto [u1, b23] = takeChildren(std::move(l));
-    NodeRef t1 = takeChild(std::move(u1));
-    auto [t2, t3] = takeChildren(std::move(b23));
-    NodeRef t4 = takeChild(takeChild(std::move(r)));
-    return makeUnary(makeBranch(makeBranch(std::move(t1), std::move(t2)),
-                                makeBranch(std::move(t3), std::move(t4))));
+  const Rule row = shrinkRightRow(l.get(), r.get());
+  countRule(row);
+  switch (row) {
+    case Rule::SR1: {
+      auto [u1, b23] = takeChildren(std::move(l));
+      NodeRef t1 = takeChild(std::move(u1));
+      auto [t2, t3] = takeChildren(std::move(b23));
+      NodeRef t4 = takeChild(takeChild(std::move(r)));
+      return makeUnary(makeBranch(makeBranch(std::move(t1), std::move(t2)),
+                                  makeBranch(std::move(t3), std::move(t4))));
+    }
+    case Rule::SR2: {
+      auto [x, u2] = takeChildren(std::move(l));
+      NodeRef t2 = takeChild(std::move(u2));
+      NodeRef t4 = takeChild(takeChild(std::move(r)));
+      return makeUnary(makeBranch(std::move(x), makeBranch(std::move(t2), std::move(t4))));
+    }
+    case Rule::SR3: {  // z moves whole
+      auto [x, y] = takeChildren(std::move(l));
+      NodeRef z = takeChild(std::move(r));
+      return makeBranch(makeUnary(std::move(x)), makeBranch(std::move(y), std::move(z)));
+    }
+    default:  // SR4
+      return makeBranchWithLength(leftLength, std::move(l), std::move(r));
   }
-  if (is(lp, NodeKind::Branch) && is(leftOf(lp), NodeKind::Branch) &&
-      is(rightOf(lp), NodeKind::Unary) && isUnaryOverUnary(rp)) {  // SR2
-    countRule(Rule::SR2);
-    auto [x, u2] = takeChildren(std::move(l));
-    NodeRef t2 = takeChild(std::move(u2));
-    NodeRef t4 = takeChild(takeChild(std::move(r)));
-    return makeUnary(makeBranch(std::move(x), makeBranch(std::move(t2), std::move(t4))));
-  }
-  if (is(lp, NodeKind::Branch) && is(leftOf(lp), NodeKind::Branch) &&
-      is(rightOf(lp), NodeKind::Branch) && isUnaryOverUnary(rp)) {  // SR3: z moves whole
-    countRule(Rule::SR3);
-    auto [x, y] = takeChildren(std::move(l));
-    NodeRef z = takeChild(std::move(r));
-    return makeBranch(makeUnary(std::move(x)), makeBranch(std::move(y), std::move(z)));
-  }
-  countRule(Rule::SR4);
-  return makeBranchWithLength(leftLength, std::move(l), std::move(r));  // SR4
 }
 
 }  // namespace ropebench

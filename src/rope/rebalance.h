@@ -18,6 +18,7 @@
 #include <cstdint>
 
 #include "rope/insert_result.h"
+#include "rope/rule_counts.h"
 
 namespace ropebench {
 
@@ -27,5 +28,11 @@ InsertResult growRight(NodeRef left, InsertResult right, std::int32_t leftLength
 
 NodeRef shrinkLeft(NodeRef left, NodeRef right, std::int32_t leftLength);
 NodeRef shrinkRight(NodeRef left, NodeRef right, std::int32_t leftLength);
+
+// The row of shrinkLeft and of shrinkRight that these arguments meet. SL5 and SR4 match
+// none of the patterns: a Branch over the two as they are, which a caller holding the
+// only reference to the old Branch may build in its memory.
+Rule shrinkLeftRow(const Node* left, const Node* right);
+Rule shrinkRightRow(const Node* left, const Node* right);
 
 }  // namespace ropebench

@@ -80,7 +80,8 @@ class Rope {
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
 };
 
-[[gnu::always_inline]] inline bool Rope::insertAtFinger(std::int32_t position, std::string_view text) {
+[[gnu::always_inline]] inline bool Rope::insertAtFinger(std::int32_t position,
+                                                        std::string_view text) {
   Finger* const f = finger_;
   if (f == nullptr) return false;
   const std::int32_t at = offsetAtFinger(*f, position);
@@ -111,7 +112,8 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text);
 // instead of moved through insert's parameter and result: for loops that hand every
 // version straight to the next insert, as the replay does. If it raises, `rope` may
 // only be assigned to or destroyed, as after a move.
-[[gnu::always_inline]] inline void insertInto(Rope& rope, std::int32_t position, std::string_view text) {
+[[gnu::always_inline]] inline void insertInto(Rope& rope, std::int32_t position,
+                                              std::string_view text) {
   if (rope.insertAtFinger(position, text)) [[likely]]
     return;
   insertOutOfLine(rope, position, text);
