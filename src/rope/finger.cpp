@@ -36,25 +36,24 @@ void moveGap(Finger& f, std::int32_t at) {
 }
 
 void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth, Leaf* leaf,
-                  std::int32_t start) {
+                  std::int32_t start, bool rightTurn) {
   if (!finger) finger = new Finger;  // the rope owns it from here
   Finger& f = *finger;
   f.reserve(depth);
-  bool rightTurn = false;
   f.depth = std::uint32_t(depth);
-  f.leftTurns = 0;
+  // Only left turns carry a tag, so the list of them is kept without a branch.
+  std::uint32_t leftTurns = 0;
   for (std::size_t i = 0; i < depth; ++i) {
+    f.turnedLeft[leftTurns] = asBranch(untagged(levels[i]));
+    leftTurns += turnedLeft(levels[i]) ? 1 : 0;
+#ifndef NDEBUG
     f.path[i] = untagged(levels[i]);
-    if (f.path[i]->kind() != NodeKind::Branch) continue;
-    if (turnedLeft(levels[i])) {
-      f.turnedLeft[f.leftTurns++] = asBranch(f.path[i]);
-    } else {
-      rightTurn = true;
-    }
+#endif
   }
+  f.leftTurns = leftTurns;
   f.leaf = leaf;
   f.lowest = rightTurn ? 0 : -Finger::kUnbounded;
-  f.beyond = f.leftTurns > 0 ? 0 : Finger::kUnbounded;
+  f.beyond = leftTurns > 0 ? 0 : Finger::kUnbounded;
   f.start = start;
   f.bytes = leaf->bytes;
   f.length = leaf->length;
@@ -123,6 +122,7 @@ LeafPieces piecesAtFinger(const Finger& f) {
 }
 
 #ifndef NDEBUG
+// Only debug builds record the whole path, for this check.
 void checkFinger(const Finger& f, const Node* root) {
   std::uint32_t headers = root->header | f.leaf->header;
   for (std::uint32_t i = 0; i < f.depth; ++i)

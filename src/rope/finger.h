@@ -76,7 +76,7 @@ struct Finger {
   Leaf* leaf = nullptr;         // nullptr: nothing remembered
   std::uint32_t depth = 0;      // nodes above the leaf
   std::uint32_t leftTurns = 0;
-  Node** path = inlinePath;           // root first
+  Node** path = inlinePath;           // root first (recorded in debug builds only)
   Branch** turnedLeft = inlineTurns;  // their leftLength counts the leaf
   std::size_t capacity = kInline;
 
@@ -129,9 +129,10 @@ void moveGap(Finger& f, std::int32_t at);
 }
 
 // Names `leaf`, closed, as the finger's, reached through `levels` (tagged path entries,
-// root first, see path_stack.h) with the leaf starting at `start`.
+// root first, see path_stack.h) with the leaf starting at `start`; `rightTurn`: the way
+// went right at some Branch.
 void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth, Leaf* leaf,
-                  std::int32_t start);
+                  std::int32_t start, bool rightTurn);
 
 // The insert at `at` of a leaf whose buffer is too small for s, still within 1024 bytes:
 // a larger buffer, or s itself over an empty leaf.

@@ -225,6 +225,7 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   std::uint32_t headers = node->header;  // any shared node sets a bit above kOneRef
   std::int32_t p = position;
   std::int32_t start = 0;
+  bool rightTurn = false;
   for (bool descending = true; descending;) {
     if (depth == capacity) [[unlikely]] {
       levels = path.grow(depth);
@@ -241,6 +242,7 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
         } else {
           p -= k;  // p >= leftLength >= 0: stays in range
           start += k;
+          rightTurn = true;
           node = b->right;
         }
         headers |= node->header;
@@ -264,7 +266,7 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   Leaf* leaf = asLeaf(node);
   if (headers < 2 * Node::kOneRef) {
     const std::int32_t at = p <= 0 ? 0 : (p >= leaf->length ? leaf->length : p);
-    rememberPath(rope.finger_, levels, depth, leaf, start);
+    rememberPath(rope.finger_, levels, depth, leaf, start, rightTurn);
     writeAtFinger(*rope.finger_, at, text);
   } else {
     std::size_t firstShared = 0;
