@@ -69,6 +69,7 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
   const std::int32_t n = f.length;
   const std::int32_t m = std::int32_t(s.size());
   Leaf* leaf = f.leaf;
+  countRule(Rule::FingerRegrown);
   if (n == 0) {  // the text is s alone: referenced, not copied
     releaseText(leaf->bytes, leaf->store());
     leaf->setStore(TextStore::Borrowed);
@@ -101,7 +102,10 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
 
 void sealFinger(Finger& f) {
   if (f.leaf == nullptr) return;
-  if (f.gapAt != f.length) moveGap(f, f.length);
+  if (f.gapAt != f.length) {
+    countRule(Rule::GapSealed);
+    moveGap(f, f.length);
+  }
   if (f.pending == 0) return;  // nothing inserted since the nodes were last exact
   f.leaf->length = f.length;
   Branch* const* turns = f.turnedLeft;

@@ -98,6 +98,10 @@ void moveGap(Finger& f, std::int32_t at);
   countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
   const std::int32_t m = std::int32_t(s.size());
   if (const std::int32_t step = at - f.gapAt; step != 0) [[unlikely]] {
+    countRule(at == 0          ? Rule::GapToFront
+              : at == f.length ? Rule::GapToEnd
+              : step < 0       ? Rule::GapBehind
+                               : Rule::GapAhead);
     const std::int32_t gap = f.bufferSize - f.length;  // at least m: never 0 here
     if (step >= -16 && step < 0) {
       moveSmall(f.bytes + at + gap, f.bytes + at, -step);

@@ -58,4 +58,9 @@ Rope ropeFromRoot(NodeRef root, std::int32_t length) {
   return Rope(std::move(root), length);
 }
 
+bool hasOpenGap(const Rope& rope) {
+  const Finger* f = rope.finger_;
+  return f != nullptr && f->leaf != nullptr && f->gapAt != f->length;
+}
+
 }  // namespace ropebench

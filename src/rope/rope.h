@@ -78,6 +78,7 @@ class Rope {
   friend std::forward_list<std::string_view> flatten(const Rope& rope);
   friend struct RopeInserter;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
+  friend bool hasOpenGap(const Rope& rope);
 };
 
 [[gnu::always_inline]] inline bool Rope::insertAtFinger(std::int32_t position,

@@ -4,9 +4,11 @@ namespace ropebench {
 
 namespace {
 constexpr const char* kRuleNames[] = {
-    "Row1", "Row2", "Row3", "Row4", "Row5", "Row6", "Row7", "Row8", "SiblingMerge", "U1",
-    "U2",   "U3",   "GL1",  "GL2",  "GL3",  "GL4",  "GR1",  "GR2",  "GR3",          "GR4",
-    "SL1",  "SL2",  "SL3",  "SL4",  "SL5",  "SR1",  "SR2",  "SR3",  "SR4"};
+    "Row1", "Row2",         "Row3",     "Row4",       "Row5",     "Row6",      "Row7",
+    "Row8", "SiblingMerge", "U1",       "U2",         "U3",       "GL1",       "GL2",
+    "GL3",  "GL4",          "GR1",      "GR2",        "GR3",      "GR4",       "SL1",
+    "SL2",  "SL3",          "SL4",      "SL5",        "SR1",      "SR2",       "SR3",
+    "SR4",  "GapBehind",    "GapAhead", "GapToFront", "GapToEnd", "GapSealed", "FingerRegrown"};
 static_assert(std::size(kRuleNames) == std::size_t(Rule::Count));
 }  // namespace
 

@@ -1,6 +1,6 @@
-// Which balancing rules fired, counted only in builds made to find out
-// (ROPEBENCH_RULE_COUNTS): the randomized tests and the fuzzer report them, so one can see
-// which rare rows a run reached. Elsewhere countRule compiles to nothing.
+// Which balancing rules fired (and which states the finger's gap went through), counted only in
+// builds made to find out (ROPEBENCH_RULE_COUNTS): the randomized tests and the fuzzer report them,
+// so one can see which rare rows a run reached. Elsewhere countRule compiles to nothing.
 #pragma once
 
 #include <array>
@@ -39,6 +39,16 @@ enum class Rule : std::uint8_t {
   SR2,
   SR3,
   SR4,
+  // Not balancing rules but the states of the finger's gap (finger.h), counted alike so
+  // that the randomized tests can show they reach them: an insert behind or ahead of an
+  // open gap, at the leaf's front or end with the gap elsewhere, a seal that closed a
+  // gap inside the leaf, and a leaf that moved to a larger buffer under the finger.
+  GapBehind,
+  GapAhead,
+  GapToFront,
+  GapToEnd,
+  GapSealed,
+  FingerRegrown,
   Count,
 };
 

@@ -1,11 +1,12 @@
 // Random inserts checked against a plain string, against the general rules and against
-// a model of the rules: the document and the shape after every step (the shape the fast
-// paths and the in-place rebuild give must be the one the general rules give on a shared
-// copy, and the one shape_model.h gives), every
-// leftLength, no intermediate node or root Unary left behind, and earlier versions kept
-// alive on the side never changing. Some sequences start from the empty rope, others
-// from hand-built ropes where the shrinking rules fire. Seeded; a failing seed and step
-// are printed.
+// a model of the rules: the document after every step, and on the compared steps the
+// shape (the shape the fast paths and the in-place rebuild give must be the one the
+// general rules give on a shared copy, and the one shape_model.h gives), every
+// leftLength, no intermediate node or root Unary left behind; and earlier versions kept
+// alive on the side never changing. Looking at the nodes seals the finger's gap, so the
+// steps in between read only the document, through flatten, and let gaps stay open
+// across inserts. Some sequences start from the empty rope, others from hand-built ropes
+// where the shrinking rules fire. Seeded; a failing seed and step are printed.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -41,8 +42,10 @@ struct Profile {
   // Weights of the text length classes: empty, 1, 2..10, 11..300, 1000..1030, 1025..3000.
   std::vector<int> lengthWeights;
   // Weights of the positions: before the document, 0, the end, past the end, anywhere,
-  // near the end of a leaf, right behind the previous insert.
+  // near the end of a leaf, right behind the previous insert, a few bytes from it.
   std::vector<int> positionWeights;
+  // Whether the profile is meant to take the finger's gap through all of its states.
+  bool movesGaps = false;
 };
 
 const Profile kProfiles[] = {
@@ -79,6 +82,15 @@ const Profile kProfiles[] = {
      1,
      {4, 40, 40, 10, 4, 2},
      {4, 4, 4, 4, 14, 50, 20}},
+    {"open gaps",
+     "OpenGaps",
+     Start::Empty,
+     8,
+     800,
+     10,
+     {2, 55, 25, 14, 3, 1},
+     {2, 3, 3, 2, 8, 10, 40, 32},
+     true},
 };
 
 class Model {
@@ -100,6 +112,8 @@ class Model {
         return length == 0 ? 0 : std::int32_t(random_() % std::uint32_t(length));
       case 6:
         return behindPrevious;  // typing: the finger's case
+      case 7:                   // on either side of the finger's gap
+        return behindPrevious + std::int32_t(random_() % 33) - 16;
       default: {
         // Near the end of a leaf: where merges happen, and the shrinking rules with them.
         std::vector<std::int32_t> ends;
@@ -187,12 +201,14 @@ void runSeed(const Profile& profile, unsigned seed) {
     document = std::move(next);
     shapes.insert(position, std::int32_t(text.size()));
 
-    ASSERT_EQ(invariantFault(rope), "");
     if (compare) {
+      ASSERT_EQ(invariantFault(rope), "");
       ASSERT_EQ(printShape(rope), expectedShape) << "the rope differs from the general rules";
       ASSERT_TRUE(shapes.matches(rope))
           << "the rules model gives " << shapes.print() << ", the rope " << printShape(rope);
       ASSERT_EQ(documentOf(rope), document);
+    } else {
+      ASSERT_EQ(documentOf(rope), document);  // through flatten, which leaves a gap open
     }
     if (step % 50 == 0) snapshots.push_back({rope, document});
   }
@@ -207,6 +223,9 @@ class RandomInserts : public ::testing::TestWithParam<Profile> {};
 
 TEST_P(RandomInserts, MatchTheStringModelAndKeepOldVersions) {
   const std::size_t nodes = liveNodes(), buffers = liveTextBuffers(), heap = liveHeapTexts();
+#if ROPEBENCH_RULE_COUNTS
+  const auto countsBefore = ruleCounts();
+#endif
   for (int seed = 1; seed <= GetParam().seeds; ++seed) {
     runSeed(GetParam(), unsigned(seed));
     if (HasFatalFailure()) return;
@@ -215,6 +234,15 @@ TEST_P(RandomInserts, MatchTheStringModelAndKeepOldVersions) {
   EXPECT_EQ(liveNodes(), nodes);
   EXPECT_EQ(liveTextBuffers(), buffers);
   EXPECT_EQ(liveHeapTexts(), heap);
+#if ROPEBENCH_RULE_COUNTS
+  if (GetParam().movesGaps) {
+    for (Rule state : {Rule::GapBehind, Rule::GapAhead, Rule::GapToFront, Rule::GapToEnd,
+                       Rule::GapSealed, Rule::FingerRegrown}) {
+      EXPECT_GT(ruleCounts()[std::size_t(state)], countsBefore[std::size_t(state)])
+          << "state " << int(state) << " of the gap was never reached";
+    }
+  }
+#endif
   std::string counts = describeRuleCounts();
   if (!counts.empty()) std::printf("rules reached so far: %s\n", counts.c_str());
 }

@@ -10,6 +10,7 @@
 #include "rope/memory.h"
 #include "rope/nodes.h"
 #include "rope/rope.h"
+#include "rope/rope_internal.h"
 #include "shape.h"
 #include "traces/trace.h"
 
@@ -74,29 +75,41 @@ TEST(RopeThreads, RopesThatShareNoNodeAreBuiltOnTwoThreadsAtOnce) {
   }
 }
 
+// Handed over, so the rope also holds a finger, its leaf's text around an open gap, that
+// no reader may disturb: flatten reads it as it is. Looking at the nodes (root) seals
+// them once; from then on readers of the nodes write nothing either.
 TEST(RopeThreads, OneRopeIsReadBySeveralThreadsAtOnce) {
-  // Handed over, so the rope also holds a finger that no reader may disturb.
-  const Rope rope = replayPrefix(traces::rust23, false);
+  Rope rope = replayPrefix(traces::rust23, false);
+  const EditRecord next = traces::rust23.record(kRecords);
+  rope = insert(std::move(rope), next.position, next.text);
+  rope = insert(std::move(rope), next.position, next.text);  // before the last: the gap opens
+  ASSERT_TRUE(hasOpenGap(rope));
   const std::string expected = documentOf(rope);
-  const std::int32_t expectedLength = ropeLength(rope.root());
   constexpr int kReaders = 4;
   std::string documents[kReaders];
   std::int32_t lengths[kReaders] = {};
-  std::vector<std::thread> readers;
-  for (int i = 0; i < kReaders; ++i) {
-    readers.emplace_back([&, i] {
-      for (int round = 0; round < 20; ++round) {
-        documents[i] = documentOf(rope);
-        lengths[i] = ropeLength(rope.root());
-      }
-    });
-  }
-  for (std::thread& reader : readers)
-    reader.join();
+  auto readAll = [&](bool nodesToo) {
+    std::vector<std::thread> readers;
+    for (int i = 0; i < kReaders; ++i) {
+      readers.emplace_back([&, i, nodesToo] {
+        for (int round = 0; round < 20; ++round) {
+          documents[i] = documentOf(rope);
+          if (nodesToo) lengths[i] = ropeLength(rope.root());
+        }
+      });
+    }
+    for (std::thread& reader : readers)
+      reader.join();
+  };
+  readAll(false);
+  EXPECT_TRUE(hasOpenGap(rope)) << "a reader wrote the rope";
+  const std::int32_t expectedLength = ropeLength(rope.root());
+  readAll(true);
   for (int i = 0; i < kReaders; ++i) {
     EXPECT_EQ(documents[i], expected);
     EXPECT_EQ(lengths[i], expectedLength);
   }
+  EXPECT_EQ(std::size_t(expectedLength), expected.size());
 }
 
 }  // namespace

@@ -109,8 +109,11 @@ InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
     std::int32_t where = position(flags >> 3, input.word(), rope, std::int32_t(document.size()));
     texts.emplace_back(std::size_t(length), char('a' + step % 26));
     const std::string& text = texts.back();
-    // Whole-tree checks cost a walk of the rope: on every step while it is small.
-    const bool compare = document.size() < 65536 || step % 16 == 0;
+    // Whole-tree checks cost a walk of the rope, and looking at the nodes seals the
+    // finger's gap: every third step while the rope is small, so that gaps stay open
+    // across the inserts in between, which read the document through flatten alone.
+    const bool small = document.size() < 65536;
+    const bool compare = (small && step % 3 == 0) || step % 16 == 0;
     const std::string expectedShape = compare ? shapeByGeneralRules(rope, where, text) : "";
 
     if (flags & 0x80) {
@@ -124,26 +127,32 @@ InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
     shapes.insert(where, length);
     ++replay.steps;
 
-    if (!invariantFault(rope).empty()) {
-      replay.fault = at("broken invariant", step);
-      return replay;
-    }
-    if (compare) {
-      if (printShape(rope) != expectedShape) {
-        replay.fault = at("shape differs from the general rules'", step);
-        return replay;
-      }
-      if (!shapes.matches(rope)) {
-        replay.fault = at("shape differs from the rules model's", step);
-        return replay;
-      }
-      ++replay.shapesCompared;
-      if (documentOf(rope) != document) {
+    if (!compare) {
+      if (small && documentOf(rope) != document) {
         replay.fault = at("document differs from the model", step);
         return replay;
       }
       ++replay.documentsCompared;
+      continue;
     }
+    if (!invariantFault(rope).empty()) {
+      replay.fault = at("broken invariant", step);
+      return replay;
+    }
+    if (printShape(rope) != expectedShape) {
+      replay.fault = at("shape differs from the general rules'", step);
+      return replay;
+    }
+    if (!shapes.matches(rope)) {
+      replay.fault = at("shape differs from the rules model's", step);
+      return replay;
+    }
+    ++replay.shapesCompared;
+    if (documentOf(rope) != document) {
+      replay.fault = at("document differs from the model", step);
+      return replay;
+    }
+    ++replay.documentsCompared;
   }
   if (documentOf(rope) != document) {
     replay.fault = "final document differs from the model";
