@@ -725,7 +725,7 @@ def write_chart(results, context, path):
     history_ns, history_bytes = axes[1]
     grouped_bars(history_ns, history, "ns_per_insert", log=False)
 
-    # A floor of the default build's history, per trace, and the target drawn from it.
+    # A figure of the default build's history, per trace, and the targets drawn from it.
     def floor_lines(axis, field, marks):
         for t, trace in enumerate(traces):
             result = results.get(("rope_history", trace))
@@ -740,6 +740,9 @@ def write_chart(results, context, path):
         (1, "#555555", "solid", "memory floor: memcpy of the bytes per version"),
         (TARGET_HISTORY_TIMES_MEMORY_FLOOR, "#1f77b4", "dashed",
          f"target, warm: {TARGET_HISTORY_TIMES_MEMORY_FLOOR:g}× the memory floor")])
+    floor_lines(history_ns, "ns_per_insert", [
+        (TARGET_HISTORY_COLD_TIMES_WARM, "#aec7e8", "dashed",
+         f"target, cold: {TARGET_HISTORY_COLD_TIMES_WARM:g}× warm")])
     history_ns.set_title(f"undo history (first {HISTORY_RECORDS:,} records, every version kept):"
                          " ns per insert")
     history_ns.set_ylabel("nanoseconds")
