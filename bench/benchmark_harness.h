@@ -159,7 +159,8 @@ void runHistoryBenchmark(benchmark::State& state, const Trace& trace,
   std::int64_t faults = 0;
   std::optional<MemoryFloor> memoryFloor;
   if constexpr (harness::kHasFloors<H>) {
-    if (bytesPerVersion) memoryFloor.emplace(*bytesPerVersion, inserts);
+    // No footprint (a sanitizer's allocator hides it from mallinfo2): no bytes to copy.
+    if (bytesPerVersion && *bytesPerVersion > 0) memoryFloor.emplace(*bytesPerVersion, inserts);
   }
   double floorSeconds = 0;
   std::vector<typename H::Version> kept;

@@ -18,7 +18,8 @@ MemoryFloor::MemoryFloor(double bytesPerVersion, std::size_t versions) {
     size_ = end;
   }
   region_.reset(new char[size_ ? size_ : 1]);
-  source_.resize(longest);
+  // Never empty, so that even a copy of no bytes has a source to name.
+  source_.resize(longest ? longest : 1);
   for (std::size_t i = 0; i < source_.size(); ++i) {
     source_[i] = static_cast<char>('a' + i % 26);
   }
