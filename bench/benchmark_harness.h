@@ -19,6 +19,11 @@
 // Minor page faults are counted around the timed part too (outside the time): memory a
 // structure touches for the first time costs one fault per page, and that cost belongs
 // to a fresh process, not to the warm iterations measured here.
+//
+// A history of the project's rope also reports its two floors (leaf_copy_floor.h,
+// memory_floor.h). The memory floor is timed in the same iterations as the history, each
+// history build followed by one copy of its bytes, so that both see the same minute of
+// this shared machine.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -31,11 +36,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "expected_documents.h"
 #include "heap_footprint.h"
+#include "leaf_copy_floor.h"
+#include "memory_floor.h"
 #include "page_faults.h"
 #include "trace_inserts.h"
 #include "traces/trace.h"
@@ -87,6 +95,20 @@ std::optional<double> bytesPerRetainedVersion(const Trace& trace) {
   return static_cast<double>(*retained) / static_cast<double>(inserts);
 }
 
+// The floors need a walk over the versions' leaves, which only the project's rope allows.
+template <class H>
+inline constexpr bool kHasFloors = std::is_same_v<typename H::Version, Rope>;
+
+// Leaf text bytes per version that no earlier version holds.
+inline double leafCopyBytesPerVersion(const std::vector<Rope>& versions) {
+  if (versions.size() < 2) return 0;
+  NewLeafText counter;
+  std::size_t bytes = 0;
+  for (const Rope& version : versions)
+    bytes += counter.add(version);
+  return static_cast<double>(bytes) / static_cast<double>(versions.size() - 1);
+}
+
 }  // namespace harness
 
 template <class S>
@@ -135,6 +157,12 @@ void runHistoryBenchmark(benchmark::State& state, const Trace& trace,
   }
   double totalSeconds = 0;
   std::int64_t faults = 0;
+  std::optional<MemoryFloor> memoryFloor;
+  if constexpr (harness::kHasFloors<H>) {
+    // No footprint (a sanitizer's allocator hides it from mallinfo2): no bytes to copy.
+    if (bytesPerVersion && *bytesPerVersion > 0) memoryFloor.emplace(*bytesPerVersion, inserts);
+  }
+  double floorSeconds = 0;
   std::vector<typename H::Version> kept;
   for (auto _ : state) {
     kept.clear();
@@ -146,6 +174,7 @@ void runHistoryBenchmark(benchmark::State& state, const Trace& trace,
     faults += minorFaults() - faultsBefore;
     state.SetIterationTime(seconds);
     totalSeconds += seconds;
+    if (memoryFloor) floorSeconds += memoryFloor->copyOnce();
   }
   if (kept.empty()) return;
   for (std::size_t version : checked) {
@@ -159,6 +188,14 @@ void runHistoryBenchmark(benchmark::State& state, const Trace& trace,
   }
   harness::reportPerInsert(state, totalSeconds, faults, inserts);
   if (bytesPerVersion) state.counters["bytes_per_version"] = *bytesPerVersion;
+  if constexpr (harness::kHasFloors<H>) {
+    state.counters["leaf_copy_bytes_per_version"] = harness::leafCopyBytesPerVersion(kept);
+    if (memoryFloor && inserts > 0) {
+      state.counters["memory_floor_ns_per_version"] =
+          floorSeconds * 1e9 /
+          (static_cast<double>(state.iterations()) * static_cast<double>(inserts));
+    }
+  }
 }
 
 // Registers "<structure>/<trace>" for every trace of the catalogue.

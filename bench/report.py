@@ -5,7 +5,13 @@ Reads the JSON outputs of the benchmark processes of every round (Google Benchma
 ropebench_comparison, and ropebench_cold's, which have the same form) and, if given, the
 folders that fresh runs of ropebench wrote into. Prints a table with milliseconds per
 replay, nanoseconds per insert and the ratios to the gap buffer and to the best persistent
-peer, checks the targets, and writes the same numbers as a PNG chart.
+peer, the undo history against its two floors, checks the targets, and writes the same
+numbers as a PNG chart.
+
+The floors of the undo history come with the rope's history rows: the leaf-copy floor (leaf
+text bytes per version that no earlier version holds, walked over the kept versions) and
+the memory floor (the time to memcpy the history's heap bytes per version into memory
+that is already mapped, timed in the same process and iterations as the warm history).
 
 Rounds: bench/run runs every structure's process once per round (the round is in each
 output's context). A ratio of two structures is taken within each round and the table
@@ -48,13 +54,15 @@ PERSISTENT_PEERS = {"replay": ["gnu_rope", "cord"], "history": ["gnu_rope_histor
 # Rows of a second build of the project ("rope@path_copy"), by the build's name.
 BUILD_LABELS = {"path_copy": "path-copy build"}
 
-TARGET_HANDED_OVER_TIMES_GAP_BUFFER = 3.0
-TARGET_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE = 5.0
+TARGET_HANDED_OVER_TIMES_GAP_BUFFER = 2.0
+STRETCH_HANDED_OVER_TIMES_GAP_BUFFER = 1.5
+TARGET_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE = 12.0
 TARGET_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE = 8.0
 TARGET_PATH_COPY_TIMES_GAP_BUFFER = 6.0
-TARGET_HISTORY_TIMES_FASTER_THAN_GNU_ROPE = 5.0
-TARGET_HISTORY_BYTES_PER_VERSION = 600.0
-STRETCH_HISTORY_BYTES_PER_VERSION = 500.0
+# Bytes per version against the leaf-copy floor is printed with no target: with contiguous
+# leaves and these shapes, the floor is what any implementation writes.
+TARGET_HISTORY_TIMES_MEMORY_FLOOR = 2.0
+TARGET_HISTORY_COLD_TIMES_WARM = 1.3
 TARGET_COLD_TIMES_WARM = 1.5
 TARGET_PEAK_KIB = 32 * 1024
 HISTORY_RECORDS = 20_000
@@ -109,6 +117,8 @@ class Sample:
         self.inserts = entry.get("inserts")
         self.bytes_per_version = entry.get("bytes_per_version")
         self.faults_per_insert = entry.get("minor_faults_per_insert")
+        self.leaf_copy_bytes_per_version = entry.get("leaf_copy_bytes_per_version")
+        self.memory_floor_ns_per_version = entry.get("memory_floor_ns_per_version")
 
 
 class Result:
@@ -149,6 +159,14 @@ class Result:
     @property
     def faults_per_insert(self):
         return self.spread("faults_per_insert")
+
+    @property
+    def leaf_copy_bytes_per_version(self):
+        return self.spread("leaf_copy_bytes_per_version")
+
+    @property
+    def memory_floor_ns_per_version(self):
+        return self.spread("memory_floor_ns_per_version")
 
 
 def split_name(run_name):
@@ -199,8 +217,11 @@ def load_results(paths):
     return context, results, errors
 
 
-def same_round_ratio(numerator, denominator, field="ns_per_insert"):
-    """The Spread of numerator / denominator over the rounds that measured both."""
+def same_round_ratio(numerator, denominator, field="ns_per_insert", denominator_field=None):
+    """The Spread of numerator / denominator over the rounds that measured both.
+
+    denominator_field (default: field) lets a row be set against another figure of the
+    same samples, as the history against its floors."""
     if not numerator or not denominator:
         return None
     ratios = []
@@ -208,7 +229,7 @@ def same_round_ratio(numerator, denominator, field="ns_per_insert"):
         other = denominator.rounds.get(round_name)
         if other is None:
             continue
-        top, bottom = getattr(sample, field), getattr(other, field)
+        top, bottom = getattr(sample, field), getattr(other, denominator_field or field)
         if top is not None and bottom:
             ratios.append(top / bottom)
     return spread_of(ratios)
@@ -368,6 +389,7 @@ def targets(results, suffix=""):
         path_copy = get("rope_path_copy", trace)
         cold = get("rope_cold", trace)
         history = get("rope_history", trace)
+        history_cold = get("rope_history_cold", trace)
         add(trace, "handed over / gap buffer", same_round_ratio(rope, gap),
             TARGET_HANDED_OVER_TIMES_GAP_BUFFER, at_least=False)
         add(trace, "handed over, cold / gap buffer", same_round_ratio(cold, gap),
@@ -380,12 +402,12 @@ def targets(results, suffix=""):
             TARGET_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE, at_least=True)
         add(trace, "path copied / gap buffer", same_round_ratio(path_copy, gap),
             TARGET_PATH_COPY_TIMES_GAP_BUFFER, at_least=False)
-        add(trace, "__gnu_cxx::rope / rope, every version kept",
-            same_round_ratio(gnu_history, history), TARGET_HISTORY_TIMES_FASTER_THAN_GNU_ROPE,
-            at_least=True)
+        add(trace, "every version kept / memory floor",
+            same_round_ratio(history, history, "ns_per_insert", "memory_floor_ns_per_version"),
+            TARGET_HISTORY_TIMES_MEMORY_FLOOR, at_least=False)
+        add(trace, "every version kept, cold / warm", same_round_ratio(history_cold, history),
+            TARGET_HISTORY_COLD_TIMES_WARM, at_least=False)
         if history:
-            add(trace, "every version kept: heap bytes per version", history.bytes_per_version,
-                TARGET_HISTORY_BYTES_PER_VERSION, at_least=False, unit=" B")
             if gnu_history and gnu_history.bytes_per_version:
                 add(trace, "every version kept: bytes / __gnu_cxx::rope's",
                     same_round_ratio(history, gnu_history, "bytes_per_version"), 1.0,
@@ -403,13 +425,70 @@ def check_targets(results, out, suffix=""):
         print(target.line(), file=out)
         if not target.met:
             missed.append(target.missed_text())
+    gap = STRETCH_HANDED_OVER_TIMES_GAP_BUFFER
+    for trace in TRACES:
+        for structure, what in (("rope", "handed over"), ("rope_cold", "handed over, cold")):
+            ratio = same_round_ratio(results.get((structure + suffix, trace)),
+                                     results.get(("gap_buffer", trace)))
+            if ratio:
+                print(f"  {trace:<10} (stretch: {what} ≤ {gap:g}× the gap buffer: "
+                      f"{'met' if ratio.median <= gap else 'not met'})", file=out)
+    return missed
+
+
+def render_columns(header, lines, numeric, out):
+    """Prints rows of cells in columns, numbers right-aligned."""
+    widths = [max(len(row[i]) for row in lines + [header]) for i in range(len(header))]
+
+    def render(row):
+        cells = [cell.rjust(widths[i]) if i in numeric else cell.ljust(widths[i])
+                 for i, cell in enumerate(row)]
+        return "  ".join(cells).rstrip()
+
+    print(render(header), file=out)
+    print("  ".join("-" * width for width in widths), file=out)
+    for row in lines:
+        print(render(row), file=out)
+
+
+def print_history_floors(results, out, suffix=""):
+    """The undo history of every trace beside its two floors; returns whether any printed."""
+    lines = []
     for trace in TRACES:
         history = results.get(("rope_history" + suffix, trace))
-        if history and history.bytes_per_version:
-            stretch = history.bytes_per_version.median <= STRETCH_HISTORY_BYTES_PER_VERSION
-            print(f"  {trace:<10} (stretch: ≤ {STRETCH_HISTORY_BYTES_PER_VERSION:g} bytes per "
-                  f"version: {'met' if stretch else 'not met'})", file=out)
-    return missed
+        if not history:
+            continue
+        cold = results.get(("rope_history_cold" + suffix, trace))
+        lines.append([
+            trace,
+            fmt(history.leaf_copy_bytes_per_version, ",.0f", " B"),
+            fmt(history.bytes_per_version, ",.0f", " B"),
+            fmt(same_round_ratio(history, history, "bytes_per_version",
+                                 "leaf_copy_bytes_per_version"), ".2f", "×"),
+            fmt(history.memory_floor_ns_per_version, ",.1f"),
+            fmt(history.ns_per_insert, ",.1f"),
+            fmt(same_round_ratio(history, history, "ns_per_insert",
+                                 "memory_floor_ns_per_version"), ".2f", "×"),
+            fmt(cold.ns_per_insert if cold else None, ",.1f"),
+            fmt(same_round_ratio(cold, history), ".2f", "×"),
+        ])
+    if not lines:
+        return False
+    name = f" [{BUILD_LABELS.get(suffix[1:], suffix[1:])}]" if suffix else ""
+    print(f"Undo history{name} against its floors (first {HISTORY_RECORDS:,} records, every "
+          "version kept; median [quartiles] over the rounds; ratios within each round):",
+          file=out)
+    header = ["trace", "leaf-copy floor", "heap bytes per version", "bytes / leaf-copy floor",
+              "memory floor ns", "warm ns per version", "warm / memory floor",
+              "cold ns per version", "cold / warm"]
+    render_columns(header, lines, set(range(1, len(header))), out)
+    print("leaf-copy floor: leaf text bytes per version that no earlier version holds, from "
+          "the kept versions (no target);", file=out)
+    print("memory floor: memcpy of the heap bytes per version, one version after the other, "
+          "into memory already mapped, timed in the warm history's iterations;", file=out)
+    print(f"targets: warm ≤ {TARGET_HISTORY_TIMES_MEMORY_FLOOR:g}× the memory floor, cold ≤ "
+          f"{TARGET_HISTORY_COLD_TIMES_WARM:g}× warm.", file=out)
+    return True
 
 
 def print_faults(results, out):
@@ -609,11 +688,17 @@ def write_chart(results, context, path):
     grouped_bars(ns_axis, replay, "ns_per_insert")
     # The targets, per trace, drawn at the median of the structure they are relative to.
     lines = [("gap_buffer", TARGET_HANDED_OVER_TIMES_GAP_BUFFER, "#2ca02c", "dashed",
-              "target, handed over: 3× gap buffer"),
+              f"target, handed over: {TARGET_HANDED_OVER_TIMES_GAP_BUFFER:g}× gap buffer"),
+             ("gap_buffer", STRETCH_HANDED_OVER_TIMES_GAP_BUFFER, "#2ca02c", "dotted",
+              f"stretch, handed over: {STRETCH_HANDED_OVER_TIMES_GAP_BUFFER:g}× gap buffer"),
+             ("gnu_rope", 1 / TARGET_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE, "#1f77b4", "dotted",
+              "target, handed over: __gnu_cxx::rope / "
+              f"{TARGET_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE:g}"),
              ("gap_buffer", TARGET_PATH_COPY_TIMES_GAP_BUFFER, "#17becf", "dashed",
-              "target, path copied: 6× gap buffer"),
+              f"target, path copied: {TARGET_PATH_COPY_TIMES_GAP_BUFFER:g}× gap buffer"),
              ("gnu_rope", 1 / TARGET_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE, "#d62728", "dotted",
-              "target, path copied: __gnu_cxx::rope / 8")]
+              "target, path copied: __gnu_cxx::rope / "
+              f"{TARGET_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE:g}")]
     for t, trace in enumerate(traces):
         for base, factor, line_colour, style, text in lines:
             reference = results.get((base, trace))
@@ -639,14 +724,33 @@ def write_chart(results, context, path):
 
     history_ns, history_bytes = axes[1]
     grouped_bars(history_ns, history, "ns_per_insert", log=False)
+
+    # A figure of the default build's history, per trace, and the targets drawn from it.
+    def floor_lines(axis, field, marks):
+        for t, trace in enumerate(traces):
+            result = results.get(("rope_history", trace))
+            spread = result.spread(field) if result else None
+            if not spread:
+                continue
+            for factor, line_colour, style, text in marks:
+                axis.hlines(spread.median * factor, t - 0.45, t + 0.45, colors=line_colour,
+                            linestyles=style, linewidth=1.2, label=text if t == 0 else None)
+
+    floor_lines(history_ns, "memory_floor_ns_per_version", [
+        (1, "#555555", "solid", "memory floor: memcpy of the bytes per version"),
+        (TARGET_HISTORY_TIMES_MEMORY_FLOOR, "#1f77b4", "dashed",
+         f"target, warm: {TARGET_HISTORY_TIMES_MEMORY_FLOOR:g}× the memory floor")])
+    floor_lines(history_ns, "ns_per_insert", [
+        (TARGET_HISTORY_COLD_TIMES_WARM, "#aec7e8", "dashed",
+         f"target, cold: {TARGET_HISTORY_COLD_TIMES_WARM:g}× warm")])
     history_ns.set_title(f"undo history (first {HISTORY_RECORDS:,} records, every version kept):"
                          " ns per insert")
     history_ns.set_ylabel("nanoseconds")
     history_ns.legend(fontsize=8, loc="upper left")
     grouped_bars(history_bytes, [s for s in history if "cold" not in s], "bytes_per_version",
                  log=False)
-    history_bytes.axhline(TARGET_HISTORY_BYTES_PER_VERSION, color="#1f77b4", linestyle="dashed",
-                          linewidth=1, label="target: 600 bytes per version")
+    floor_lines(history_bytes, "leaf_copy_bytes_per_version", [
+        (1, "#555555", "solid", "leaf-copy floor: new leaf text per version (no target)")])
     history_bytes.set_title("undo history: heap bytes per retained version")
     history_bytes.set_ylabel("bytes")
     history_bytes.legend(fontsize=8, loc="upper center", ncol=3)
@@ -693,6 +797,10 @@ def main():
     print("cold rows: a fresh process replays the four traces once each in the program's order "
           "(or builds one history), timed with a ns clock.", file=out)
     print("", file=out)
+    for suffix in [""] + sorted({"@" + key[0].partition("@")[2] for key in results
+                                 if key[0].startswith("rope_history@")}):
+        if print_history_floors(results, out, suffix):
+            print("", file=out)
     missed = check_targets(results, out)
     for suffix in sorted({key[0].partition("@")[2] for key in results} - {""}):
         print("", file=out)

@@ -54,8 +54,8 @@ class ReportTest(unittest.TestCase):
              "run_type": "aggregate", "aggregate_name": "mean"},
         ])
         rope = self.write([
-            run("rope/svelte/manual_time", 6.0, 60.0),
-            run("gnu_rope/svelte/manual_time", 30.0, 300.0),
+            run("rope/svelte/manual_time", 4.0, 40.0),
+            run("gnu_rope/svelte/manual_time", 48.0, 480.0),
             run("cord/svelte/iterations:1/repeats:1/manual_time", 20.0, 200.0),
             run("rope_history/svelte/manual_time", 5.0, 500.0, bytes_per_version=1000.0),
             run("gnu_rope_history/svelte/manual_time", 2.5, 250.0, bytes_per_version=600.0),
@@ -65,10 +65,10 @@ class ReportTest(unittest.TestCase):
         gap_buffer = results[("gap_buffer", "svelte")]
         self.assertEqual((gap_buffer.ns_per_insert.median, gap_buffer.ms.median), (20.0, 2.0))
         rope_row = results[("rope", "svelte")]
-        self.assertEqual(report.ratio_to_gap_buffer(results, rope_row).median, 3.0)
+        self.assertEqual(report.ratio_to_gap_buffer(results, rope_row).median, 2.0)
         # The best persistent peer of a replay is the faster of the two, here absl::Cord.
         self.assertEqual(report.best_persistent_peer(results, rope_row).structure, "cord")
-        self.assertAlmostEqual(report.ratio_to_best_peer(results, rope_row).median, 0.3)
+        self.assertAlmostEqual(report.ratio_to_best_peer(results, rope_row).median, 0.2)
         # A history is compared with the other history only.
         history = results[("rope_history", "svelte")]
         self.assertEqual(report.ratio_to_best_peer(results, history).median, 2.0)
@@ -76,10 +76,13 @@ class ReportTest(unittest.TestCase):
 
         out = io.StringIO()
         report.check_targets(results, out)
-        # Exactly 3× the gap buffer and exactly 5× faster than __gnu_cxx::rope both count as met.
-        self.assertRegex(out.getvalue(), r"handed over / gap buffer +3\.00×  \(target ≤ 3×\)  met")
+        # Exactly 2× the gap buffer and exactly 12× faster than __gnu_cxx::rope both count as
+        # met; 2× misses the stretch of 1.5×.
+        self.assertRegex(out.getvalue(), r"handed over / gap buffer +2\.00×  \(target ≤ 2×\)  met")
         self.assertRegex(out.getvalue(),
-                         r"__gnu_cxx::rope / handed over +5\.00×  \(target ≥ 5×\)  met")
+                         r"__gnu_cxx::rope / handed over +12\.00×  \(target ≥ 12×\)  met")
+        self.assertIn("svelte     (stretch: handed over ≤ 1.5× the gap buffer: not met)",
+                      out.getvalue())
 
     def test_iterations_of_one_round_give_one_sample_their_median(self):
         path = self.write([run("rope/svelte/manual_time", 1.0, 10.0),
@@ -120,46 +123,86 @@ class ReportTest(unittest.TestCase):
     def test_targets_of_every_rope_row_at_their_bounds(self):
         entries = [
             run("gap_buffer/svelte/manual_time", 1, 10.0),
-            run("rope/svelte/manual_time", 1, 31.0),  # 3.1× the gap buffer: missed
+            run("rope/svelte/manual_time", 1, 21.0),  # 2.1× the gap buffer: missed
             run("rope_path_copy/svelte/manual_time", 1, 60.0),  # exactly 6×: met
-            run("rope_cold/svelte/manual_time", 1, 46.5),  # exactly 1.5× warm; 4.65× gap
+            run("rope_cold/svelte/manual_time", 1, 31.5),  # exactly 1.5× warm; 3.15× gap
             run("gnu_rope/svelte/manual_time", 1, 480.0),  # exactly 8× path copied: met
-            run("rope_history/svelte/manual_time", 1, 100.0, bytes_per_version=600.0),
+            # Exactly 2× its memory floor: met; the cold history 1.31× warm: missed.
+            run("rope_history/svelte/manual_time", 1, 100.0, bytes_per_version=600.0,
+                leaf_copy_bytes_per_version=500.0, memory_floor_ns_per_version=50.0),
+            run("rope_history_cold/svelte/manual_time", 1, 131.0),
             run("gnu_rope_history/svelte/manual_time", 1, 499.0, bytes_per_version=600.0),
         ]
         _, results, _ = report.load_results(self.rounds([entries]))
         verdicts = {target.what: target.met for target in report.targets(results)}
+        # No target on the bytes against the leaf-copy floor, none on the history's speed
+        # against __gnu_cxx::rope's (both write about the same bytes per version).
         self.assertEqual(verdicts, {
             "handed over / gap buffer": False,
             "handed over, cold / gap buffer": False,
             "handed over, cold / warm": True,
+            # 22.9× faster.
             "__gnu_cxx::rope / handed over": True,
             "__gnu_cxx::rope / path copied": True,
             "path copied / gap buffer": True,
-            # 4.99× faster is not 5×.
-            "__gnu_cxx::rope / rope, every version kept": False,
-            "every version kept: heap bytes per version": True,
+            "every version kept / memory floor": True,
+            "every version kept, cold / warm": False,
             # As many bytes as __gnu_cxx::rope is not fewer.
             "every version kept: bytes / __gnu_cxx::rope's": False,
         })
         out = io.StringIO()
         missed = report.check_targets(results, out)
         self.assertEqual(len(missed), 4)
-        self.assertIn("svelte: handed over / gap buffer = 3.10×", missed)
-        self.assertRegex(out.getvalue(), r"heap bytes per version +600 B  \(target ≤ 600 B\)  met")
+        self.assertIn("svelte: handed over / gap buffer = 2.10×", missed)
+        self.assertIn("svelte: every version kept, cold / warm = 1.31×", missed)
+        self.assertRegex(out.getvalue(),
+                         r"every version kept / memory floor +2\.00×  \(target ≤ 2×\)  met")
 
     def test_verdict_follows_the_median_not_one_lucky_round(self):
         paths = self.rounds([
-            [run("rope/svelte/manual_time", 1, 20.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
-            [run("rope/svelte/manual_time", 1, 35.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
-            [run("rope/svelte/manual_time", 1, 40.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
+            [run("rope/svelte/manual_time", 1, 15.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
+            [run("rope/svelte/manual_time", 1, 25.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
+            [run("rope/svelte/manual_time", 1, 30.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
         ])
         _, results, _ = report.load_results(paths)
         out = io.StringIO()
         missed = report.check_targets(results, out)
-        self.assertEqual(missed, ["svelte: handed over / gap buffer = 3.50×"])
-        self.assertIn("3.50× [2.75–3.75]  (target ≤ 3×; met in 1/3 rounds; the quartiles "
+        self.assertEqual(missed, ["svelte: handed over / gap buffer = 2.50×"])
+        self.assertIn("2.50× [2.00–2.75]  (target ≤ 2×; met in 1/3 rounds; the quartiles "
                       "straddle it)  MISSED", out.getvalue())
+
+    def test_the_history_meets_its_floors_round_by_round(self):
+        # The memory floor is timed beside the history in each round: the ratios 3, 2 and
+        # 4 give 3×, where the medians alone (400 / 100) would give 4×. The leaf-copy floor
+        # is the same in every round.
+        def history(ns, floor_ns, bytes_per_version=900.0):
+            return run("rope_history/rust23/manual_time", 1, ns,
+                       bytes_per_version=bytes_per_version, leaf_copy_bytes_per_version=600.0,
+                       memory_floor_ns_per_version=floor_ns)
+        paths = self.rounds([
+            [history(300.0, 100.0), run("rope_history_cold/rust23/manual_time", 1, 360.0)],
+            [history(600.0, 300.0), run("rope_history_cold/rust23/manual_time", 1, 600.0)],
+            [history(400.0, 100.0), run("rope_history_cold/rust23/manual_time", 1, 600.0)],
+        ])
+        _, results, _ = report.load_results(paths)
+        row = results[("rope_history", "rust23")]
+        self.assertEqual(row.leaf_copy_bytes_per_version.median, 600.0)
+        self.assertEqual(row.memory_floor_ns_per_version.median, 100.0)
+        verdicts = {target.what: (round(target.spread.median, 3), target.met)
+                    for target in report.targets(results)}
+        self.assertEqual(verdicts, {"every version kept / memory floor": (3.0, False),
+                                    "every version kept, cold / warm": (1.2, True)})
+        out = io.StringIO()
+        self.assertTrue(report.print_history_floors(results, out))
+        (line,) = [text for text in out.getvalue().splitlines() if text.startswith("rust23")]
+        cells = [cell.strip() for cell in line.split("  ") if cell.strip()]
+        self.assertEqual(cells, ["rust23", "600 B [600–600]", "900 B [900–900]",
+                                 "1.50× [1.50–1.50]",
+                                 "100.0 [100.0–200.0]", "400.0 [350.0–500.0]",
+                                 "3.00× [2.50–3.50]", "600.0 [480.0–600.0]",
+                                 "1.20× [1.10–1.35]"])
+        # Without history rows there is no section.
+        self.assertFalse(report.print_history_floors({}, io.StringIO()))
 
     def test_a_second_build_has_rows_and_targets_of_its_own(self):
         default = self.rounds([[run("rope/svelte/manual_time", 1, 20.0),

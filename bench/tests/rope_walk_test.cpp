@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "rope/path_copy.h"
 #include "rope_editors.h"
 #include "shape.h"
 
@@ -46,7 +47,8 @@ TEST(RopeWalk, FingerprintFollowsTheDocumentInOrder) {
 
 // Both editors must build the same document; the path-copied one must keep the old
 // version alive while insert runs, so the new root is never the old root's memory,
-// while the handed-over one does reuse it (which shows the check can tell them apart).
+// while the handed-over one does reuse it (which shows the check can tell them apart),
+// except in the path-copying build.
 TEST(RopeEditors, SameDocumentsButOnlyHandingOverReusesTheRoot) {
   // The ropes borrow the texts they are given: these outlive them.
   static const std::string kLetters = "abcdefghijklmnopqrstuvwxyzabcdefgh";
@@ -68,7 +70,12 @@ TEST(RopeEditors, SameDocumentsButOnlyHandingOverReusesTheRoot) {
   }
   EXPECT_EQ(renderRope(handedOver.rope()), model);
   EXPECT_EQ(renderRope(pathCopied.rope()), model);
-  EXPECT_GT(handedOverKeptRoot, 0);
+  // The path-copying build changes no node in place, however the rope is held.
+  if constexpr (kPathCopyBuild) {
+    EXPECT_EQ(handedOverKeptRoot, 0);
+  } else {
+    EXPECT_GT(handedOverKeptRoot, 0);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "leaf_copy_floor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shape.h"
+
+namespace ropebench::bench {
+namespace {
+
+// Every version stays alive, as in an undo history: an insert into a kept version must
+// build a new leaf for the text it changes and share the rest. The leaves are too long
+// for the two to be merged into one.
+TEST(NewLeafText, CountsOnlyTheLeavesAVersionDoesNotShare) {
+  NewLeafText counter;
+  const Rope first = testing::parseRope("B(600,L(600),L(600))");
+  EXPECT_EQ(counter.add(first), 1200u);
+  EXPECT_EQ(counter.add(first), 0u) << "a version added again holds nothing new";
+
+  const Rope second = insert(first, 1, "x");  // inside the left leaf
+  ASSERT_EQ(testing::printShape(second), "B(601,L(601),L(600))");
+  EXPECT_EQ(counter.add(second), 601u);
+
+  const Rope third = insert(second, 700, "yz");  // inside the right leaf
+  ASSERT_EQ(testing::printShape(third), "B(601,L(601),L(602))");
+  EXPECT_EQ(counter.add(third), 602u);
+  EXPECT_EQ(testing::documentOf(first), std::string(600, 'a') + std::string(600, 'b'))
+      << "the kept versions never change";
+}
+
+TEST(NewLeafText, BorrowedTextIsNoNewStorage) {
+  static const std::string kText = "borrowed from a table that outlives every rope";
+  NewLeafText counter;
+  const Rope empty = emptyRope();
+  EXPECT_EQ(counter.add(empty), 0u);
+  const Rope borrowed = insert(empty, 0, kText);
+  ASSERT_EQ(testing::leafTexts(borrowed), std::vector<std::string>{kText});
+  EXPECT_EQ(counter.add(borrowed), 0u);
+  // Written inside the borrowed text, the leaf's bytes are a copy of its own.
+  const Rope copied = insert(borrowed, 4, "-");
+  EXPECT_EQ(counter.add(copied), kText.size() + 1);
+}
+
+}  // namespace
+}  // namespace ropebench::bench
