@@ -60,8 +60,7 @@ void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth, Leaf*
   f.gapAt = leaf->length;
   const std::int32_t capacity = textCapacity(leaf->store());
   f.bufferSize = capacity > 0 ? capacity : leaf->length;
-  f.spare = capacity > 0 ? std::min(capacity, MaxLeafLength) - leaf->length : 0;
-  f.pending = 0;
+  f.limit = capacity > 0 ? std::min(capacity, MaxLeafLength) : leaf->length;
 }
 
 void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
@@ -76,7 +75,7 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
     leaf->bytes = const_cast<char*>(s.data());
     f.bytes = leaf->bytes;
     f.bufferSize = m;
-    f.spare = 0;
+    f.limit = m;
   } else {
     // Written in place once, likely written again: room to grow, up to the most a leaf
     // that takes inserts can hold. (Twice the old length, taken after the cap so that a
@@ -93,11 +92,10 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
     leaf->bytes = fresh;
     f.bytes = fresh;
     f.bufferSize = size;
-    f.spare = std::min(size, MaxLeafLength) - (n + m);
+    f.limit = std::min(size, MaxLeafLength);
   }
   f.gapAt = at + m;
   f.length = n + m;
-  f.pending += m;
 }
 
 void sealFinger(Finger& f) {
@@ -106,12 +104,12 @@ void sealFinger(Finger& f) {
     countRule(Rule::GapSealed);
     moveGap(f, f.length);
   }
-  if (f.pending == 0) return;  // nothing inserted since the nodes were last exact
+  const std::int32_t inserted = f.length - f.leaf->length;
+  if (inserted == 0) return;  // nothing inserted since the nodes were last exact
   f.leaf->length = f.length;
   Branch* const* turns = f.turnedLeft;
   for (std::uint32_t i = 0; i < f.leftTurns; ++i)
-    turns[i]->leftLength += f.pending;
-  f.pending = 0;
+    turns[i]->leftLength += inserted;
 }
 
 void endFinger(Finger& f) {

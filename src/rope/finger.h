@@ -13,8 +13,9 @@
 //    last length - gapAt bytes of the buffer, with the spare room between them, so
 //    typing at one spot writes only the typed bytes and moving the spot shifts only the
 //    bytes in between. The leaf's own length field is brought up to date only at sealing.
-//  - The leftLength of every Branch where the way turned left lacks the `pending` bytes
-//    inserted since the finger was recorded; they are added once, at sealing.
+//  - The leftLength of every Branch where the way turned left, like the leaf's length
+//    field, lacks the bytes inserted since the last sealing (the finger's length less the
+//    leaf's); they are added once, at sealing.
 //
 // sealFinger restores every node to the exact, contiguous form (closing the gap at the
 // leaf's end, where a closed leaf has it anyway); it runs before any descent, any copy
@@ -66,13 +67,14 @@ struct Finger {
   // whose left side holds it, else kUnbounded (positions past the end append).
   std::int64_t lowest = kNoLeaf;
   std::int64_t beyond = 0;
-  char* bytes = nullptr;        // the leaf's buffer
+  char* bytes = nullptr;  // the leaf's buffer
+  // (gapAt and length, written by every insert, are kept apart: side by side, the
+  // compiler packs their two updates into vector instructions that cost more.)
   std::int32_t start = 0;       // the leaf's first position in the document
-  std::int32_t length = 0;      // the leaf's text length
   std::int32_t gapAt = 0;       // where the gap starts; length when it is at the end (closed)
-  std::int32_t spare = 0;       // bytes the leaf takes in place: within its buffer and 1024
+  std::int32_t limit = 0;       // the most the leaf holds in place: its buffer, within 1024
+  std::int32_t length = 0;      // the leaf's text length
   std::int32_t bufferSize = 0;  // bytes the buffer holds: text and gap (length if borrowed)
-  std::int32_t pending = 0;     // bytes not yet counted in the left turns' leftLength
   Leaf* leaf = nullptr;         // nullptr: nothing remembered
   std::uint32_t depth = 0;      // nodes above the leaf
   std::uint32_t leftTurns = 0;
@@ -91,8 +93,8 @@ struct Finger {
 // place across it. Out of line: typing at one spot never needs it.
 void moveGap(Finger& f, std::int32_t at);
 
-// Writes s, 1 to spare bytes, at `at` of the finger's leaf, in the buffer as it is; every
-// count but the document's is brought along. A gap a few bytes away moves inline: the
+// Writes s, 1 to limit - length bytes, at `at` of the finger's leaf, in the buffer as it
+// is. A gap a few bytes away moves inline: the
 // traces that wrap each typed character in quotes step it back two bytes every insert.
 [[gnu::always_inline]] inline void writeAtGap(Finger& f, std::int32_t at, std::string_view s) {
   countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
@@ -120,8 +122,6 @@ void moveGap(Finger& f, std::int32_t at);
   }
   f.gapAt = at + m;
   f.length += m;
-  f.spare -= m;
-  f.pending += m;
 }
 
 // Where in the finger's leaf an insert at `position` goes, or -1 when the descent would

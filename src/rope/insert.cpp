@@ -44,7 +44,7 @@ std::int32_t offsetInLeaf(std::int32_t p, std::int32_t n) {
 void writeAtFinger(Finger& f, std::int32_t at, std::string_view s) {
   if (s.empty()) {
     countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
-  } else if (std::int32_t(s.size()) <= f.spare) {
+  } else if (std::int32_t(s.size()) <= f.limit - f.length) {
     writeAtGap(f, at, s);
   } else {
     regrowAtFinger(f, at, s);

@@ -86,8 +86,8 @@ class Rope {
   Finger* const f = finger_;
   if (f == nullptr) return false;
   const std::int32_t at = offsetAtFinger(*f, position);
-  // 1 to spare bytes: an empty text, which changes nothing, is left to the rest.
-  if (at < 0 || text.size() - 1 >= std::size_t(f->spare)) return false;
+  // 1 to limit - length bytes: an empty text, which changes nothing, is left to the rest.
+  if (at < 0 || text.size() - 1 >= std::size_t(f->limit - f->length)) return false;
   std::int32_t newLength;
   if (__builtin_add_overflow(length_, std::int32_t(text.size()), &newLength)) return false;
 #ifndef NDEBUG
