@@ -10,12 +10,13 @@
 //
 // Threads: ropes that share no nodes may be used on different threads at once (every
 // thread has its own node pools, and the empty rope's leaf is never written), and one
-// rope may be read with flatten and ropeLength by several threads at once. Reference
-// counts are plain integers, so a rope and every rope that shares nodes with it (its
-// lineage: its versions and their copies) belong to one thread at a time. Copying a rope
-// writes (it counts a reference and ends the copied rope's finger), as do insert and
-// dropping a rope: doing any of these on two threads at once within one lineage is a data
-// race. Hand a lineage to another thread only as a whole.
+// rope may be read with flatten by several threads at once, and with ropeLength of its
+// root once root() or a copy has sealed it (see root). Reference counts are plain
+// integers, so a rope and every rope that shares nodes with it (its lineage: its versions
+// and their copies) belong to one thread at a time. Copying a rope writes (it counts a
+// reference, seals and ends the copied rope's finger), as do insert and dropping a rope:
+// doing any of these on two threads at once within one lineage is a data race. Hand a
+// lineage to another thread only as a whole.
 #pragma once
 
 #include <cstdint>
@@ -125,8 +126,9 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   return rope;
 }
 
-// The leaf texts in document order. The views are valid while `rope` lives and is not
-// handed over to insert, which may write its nodes in place.
+// The leaf texts in document order; the leaf of the rope's finger, while its gap is open
+// inside it, as its two pieces (finger.h). Reads only. The views are valid while `rope`
+// lives and is not handed over to insert, which may write its nodes in place.
 std::forward_list<std::string_view> flatten(const Rope& rope);
 
 }  // namespace ropebench

@@ -4,7 +4,7 @@
 // while the gap is open, moves the finger to another leaf and back, outgrows the leaf's
 // buffer, or ends in a split or merge of the gapped leaf. After every step the document
 // is read through flatten, which must not seal; the gap's state is checked where the
-// case says; at the end (and at each copy) the shape must be the one that the same
+// case says (in the build that keeps a finger); at the end (and at each copy) the shape must be the one that the same
 // inserts give with every version kept, which never keeps a finger.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "rope/path_copy.h"
 #include "rope/rope.h"
 #include "rope/rope_internal.h"
 #include "shape.h"
@@ -108,6 +109,7 @@ TEST_P(FingerGap, DocumentsAndShapesMatchAHistoryThatKeepsEveryVersion) {
     document.insert(at, text);
 
     ASSERT_EQ(documentOf(rope), document);
+    if (kPathCopyBuild) continue;  // which keeps no finger, so no gap: only the documents
     if (step.then == Step::GapOpen) {
       EXPECT_TRUE(hasOpenGap(rope));
     } else if (step.then == Step::GapClosed) {
@@ -139,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FingerGap, ::testing::ValuesIn(kCases),
 // flatten reads an open gap without writing: the leaf comes out as its two pieces, in
 // order, and the rope's nodes are sealed only by looking at them (root) or copying.
 TEST(FingerGap, FlattenGivesTheGappedLeafAsTwoPiecesAndSealsNothing) {
+  if (kPathCopyBuild) GTEST_SKIP() << "the path-copying build keeps no finger";
   const std::string x = "xy";
   Rope rope = parseRope("B(600,L(600),L(600))");
   rope = insert(std::move(rope), 300, x);
