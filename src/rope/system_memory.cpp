@@ -6,15 +6,19 @@ namespace ropebench {
 
 namespace {
 
-// Zero when disarmed, so the cost of the seam is one well-predicted test beside malloc.
+// Zero when disarmed, so the seam costs one well-predicted test beside the system call.
 thread_local constinit std::size_t untilFailure = 0;
 
 }  // namespace
 
-void* systemAllocate(std::size_t bytes) {
+void admitSystemRequest() {
   if (untilFailure != 0) [[unlikely]] {
     if (--untilFailure == 0) throw std::bad_alloc();
   }
+}
+
+void* systemAllocate(std::size_t bytes) {
+  admitSystemRequest();
   void* memory = std::malloc(bytes);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
@@ -24,11 +28,11 @@ void systemFree(void* bytes) noexcept {
   std::free(bytes);
 }
 
-void failSystemAllocation(std::size_t nth) {
+void failSystemRequest(std::size_t nth) {
   untilFailure = nth;
 }
 
-std::size_t systemAllocationsUntilFailure() {
+std::size_t systemRequestsUntilFailure() {
   return untilFailure;
 }
 

@@ -1,8 +1,8 @@
 // The one way the rope takes memory from the system: pool chunks, single blocks when the
 // pools are bypassed, heap texts, the finger and the arrays of paths deeper than their
-// inline room. Keeping it to one function lets a test make any one of these requests
-// fail, so that every place an insert allocates is shown to fail without losing memory
-// or changing a rope.
+// inline room. Every such request passes admitSystemRequest first, so that a test can
+// make any one of them fail and show that each place an insert allocates fails without
+// losing memory or changing a rope.
 #pragma once
 
 #include <cstddef>
@@ -13,16 +13,20 @@
 
 namespace ropebench {
 
-// At least `bytes` bytes, aligned for any scalar; raises std::bad_alloc when the system has
-// none (or a test said so, below).
+// Raises std::bad_alloc if a test armed this request to fail (below); otherwise nothing.
+// For memory taken from the system by other means than systemAllocate (a mapping).
+void admitSystemRequest();
+
+// At least `bytes` bytes from malloc, aligned for any scalar; raises std::bad_alloc when
+// there are none or a test said so.
 void* systemAllocate(std::size_t bytes);
 void systemFree(void* bytes) noexcept;
 
-// For tests: the nth systemAllocate from now on, on this thread, raises std::bad_alloc
-// (n counts from 1; 0 disarms). One failure only: the calls after it succeed again.
-void failSystemAllocation(std::size_t nth);
-// Calls left until the armed failure, counting it; 0 when none is armed or it has happened.
-std::size_t systemAllocationsUntilFailure();
+// For tests: the nth request from now on, on this thread, raises std::bad_alloc (n counts
+// from 1; 0 disarms). One failure only: the requests after it succeed again.
+void failSystemRequest(std::size_t nth);
+// Requests left until the armed failure, counting it; 0 when none is armed or it has come.
+std::size_t systemRequestsUntilFailure();
 
 struct SystemFree {
   void operator()(void* bytes) const noexcept { systemFree(bytes); }

@@ -139,14 +139,14 @@ std::optional<Rope> run(const Case& c, const Rope& kept, Rope rope, std::size_t 
                         bool& failureCame) {
   const std::string_view text = textOf(c.edit.length);
   std::optional<Rope> result;
-  failSystemAllocation(nth);
+  failSystemRequest(nth);
   try {
     result = c.given == Given::Copy ? insert(kept, c.edit.position, text)
                                     : insert(std::move(rope), c.edit.position, text);
   } catch (const std::bad_alloc&) {
   }
-  failureCame = nth != 0 && systemAllocationsUntilFailure() == 0;
-  failSystemAllocation(0);
+  failureCame = nth != 0 && systemRequestsUntilFailure() == 0;
+  failSystemRequest(0);
   return result;
 }
 
