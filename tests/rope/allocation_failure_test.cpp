@@ -12,10 +12,12 @@
 // the finger or a deep path's arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -262,6 +264,86 @@ INSTANTIATE_TEST_SUITE_P(EveryRequestInTurn, AllocationFailure, ::testing::Value
                          [](const ::testing::TestParamInfo<Case>& info) {
                            return info.param.name;
                          });
+
+// Random sequences of inserts, handed over or into a copy whose original is kept as a
+// version, a quarter of them with one of their first requests made to fail. A failure on
+// a copy must leave the original as it was; after a failure on a handed-over rope (which
+// is then gone) the sequence goes on from the last kept version. In the end every kept
+// version still holds its document, and once all are dropped nothing is left live.
+TEST(AllocationFailureInSequences, EveryVersionKeepsItsDocumentAndNothingIsLeftLive) {
+  static const std::string letters = [] {
+    std::string text(4096, ' ');
+    std::mt19937 random(7);
+    for (char& c : text)
+      c = char('a' + random() % 26);
+    return text;
+  }();
+  const Live atStart = live();
+  std::size_t failed = 0;
+  for (unsigned seed = 0; seed < 12; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t bound) { return std::uint32_t(random() % bound); };
+    Rope rope = emptyRope();
+    std::string document;
+    std::vector<std::pair<Rope, std::string>> versions;
+    std::int32_t behindPrevious = 0;
+    for (int step = 0; step < 700; ++step) {
+      SCOPED_TRACE(::testing::Message() << "seed " << seed << " step " << step);
+      const std::uint32_t lengthClass = below(100);
+      const std::uint32_t length = lengthClass < 50   ? 1
+                                   : lengthClass < 75 ? 2 + below(9)
+                                   : lengthClass < 92 ? 11 + below(290)
+                                   : lengthClass < 98 ? 1000 + below(100)
+                                                      : 1025 + below(2000);
+      const std::string_view text =
+          std::string_view(letters).substr(below(std::uint32_t(letters.size()) - length), length);
+      const std::int32_t size = std::int32_t(document.size());
+      const std::uint32_t where = below(100);
+      const std::int32_t position = where < 50   ? behindPrevious
+                                    : where < 90 ? std::int32_t(below(std::uint32_t(size) + 1))
+                                    : where < 95 ? 0
+                                                 : size;
+      const bool keep = below(100) < 30;
+      const std::size_t nth = below(100) < 25 ? 1 + below(6) : 0;
+
+      std::optional<Rope> result;
+      failSystemRequest(nth);
+      try {
+        result = keep ? insert(rope, position, text) : insert(std::move(rope), position, text);
+      } catch (const std::bad_alloc&) {
+      }
+      failSystemRequest(0);
+      if (!result) {
+        ++failed;
+        if (keep) {
+          ASSERT_EQ(documentOf(rope), document);
+        } else if (versions.empty()) {
+          rope = emptyRope();
+          document.clear();
+        } else {
+          rope = versions.back().first;
+          document = versions.back().second;
+        }
+        continue;
+      }
+      if (keep) versions.emplace_back(std::move(rope), document);
+      rope = std::move(*result);
+      document.insert(std::size_t(std::clamp(position, 0, size)), text);
+      behindPrevious = std::clamp(position, 0, size) + std::int32_t(length);
+      if (step % 50 == 0) {
+        ASSERT_EQ(documentOf(rope), document);
+        ASSERT_EQ(testing::invariantFault(rope), "");
+      }
+    }
+    ASSERT_EQ(documentOf(rope), document);
+    for (const auto& [version, text] : versions)
+      ASSERT_EQ(documentOf(version), text);
+  }
+  EXPECT_EQ(live(), atStart);
+  if (kEveryBlockFromTheSystem) {
+    EXPECT_GT(failed, 1000u) << "too few failures to trust";
+  }
+}
 
 }  // namespace
 }  // namespace ropebench
