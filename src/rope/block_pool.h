@@ -8,7 +8,8 @@
 // freed on another thread than the one it came from; it then joins that thread's pool.
 //
 // Sanitizer builds hand every block to malloc instead, so that use after free and leaks
-// of single nodes are caught.
+// of single nodes are caught. Chunks and those single blocks both come from
+// systemAllocate (system_memory.h).
 #pragma once
 
 #include <cstddef>
@@ -34,19 +35,19 @@ class BlockPool {
   }
 
   // Makes sure that the next `blocks` allocations need no new chunk, so allocateReserved
-  // cannot fail (sanitizer builds: always malloc).
+  // cannot fail. Sanitizer builds set that many blocks aside from malloc instead.
   void reserve(std::size_t blocks) {
 #if !ROPEBENCH_POOL_BYPASS
     if (std::size_t(end_ - unused_) < blocks * blockSize_) [[unlikely]]
       newChunk(blocks);
 #else
-    (void)blocks;
+    if (setAside_ < blocks) setAside(blocks);
 #endif
   }
-  // An allocation covered by reserve (or by allocate's own test).
+  // An allocation covered by reserve (or by allocate's own test): it cannot fail.
   void* allocateReserved() {
 #if ROPEBENCH_POOL_BYPASS
-    return allocateUnpooled();
+    return takeSetAside();
 #else
     if (FreeBlock* block = free_) {
       free_ = block->next;
@@ -67,6 +68,11 @@ class BlockPool {
 #endif
   }
 
+#if ROPEBENCH_POOL_BYPASS
+  // The blocks set aside go back to the system when the thread ends.
+  ~BlockPool();
+#endif
+
   std::uint32_t blockSize() const {
     return blockSize_;
   }
@@ -82,6 +88,12 @@ class BlockPool {
   void newChunk(std::size_t blocks);
   void* allocateUnpooled();
   void releaseUnpooled(void* block);
+#if ROPEBENCH_POOL_BYPASS
+  void setAside(std::size_t blocks);
+  void* takeSetAside();
+  FreeBlock* reserved_ = nullptr;  // blocks from malloc that no allocation has taken yet
+  std::size_t setAside_ = 0;
+#endif
 
   FreeBlock* free_ = nullptr;
   char* unused_ = nullptr;  // the rest of the newest chunk, never handed out yet

@@ -29,10 +29,12 @@
 #include <limits>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "rope/move_small.h"
 #include "rope/node.h"
 #include "rope/rule_counts.h"
+#include "rope/system_memory.h"
 
 namespace ropebench {
 
@@ -49,12 +51,18 @@ struct Finger {
   Finger() = default;
   Finger(const Finger&) = delete;
   Finger& operator=(const Finger&) = delete;
+  // Like every allocation an insert makes, from systemAllocate.
+  static void* operator new(std::size_t bytes) { return systemAllocate(bytes); }
+  static void operator delete(void* finger) { systemFree(finger); }
 
-  // Room for a path of `levels` nodes above the leaf.
+  // Room for a path of `levels` nodes above the leaf. Both arrays are allocated before
+  // either replaces its old one, so a failure leaves the finger as it was.
   void reserve(std::size_t levels) {
     if (levels <= capacity) return;
-    deepPath = std::make_unique<Node*[]>(levels);
-    deepTurns = std::make_unique<Branch*[]>(levels);
+    auto newPath = makeSystemArray<Node*>(levels);
+    auto newTurns = makeSystemArray<Branch*>(levels);
+    deepPath = std::move(newPath);
+    deepTurns = std::move(newTurns);
     path = deepPath.get();
     turnedLeft = deepTurns.get();
     capacity = levels;
@@ -83,8 +91,8 @@ struct Finger {
   std::size_t capacity = kInline;
 
  private:
-  std::unique_ptr<Node*[]> deepPath;
-  std::unique_ptr<Branch*[]> deepTurns;
+  SystemArray<Node*> deepPath;
+  SystemArray<Branch*> deepTurns;
   Node* inlinePath[kInline];
   Branch* inlineTurns[kInline];
 };

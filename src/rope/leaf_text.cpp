@@ -77,7 +77,7 @@ Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s) {
     std::memcpy(bytes + at, s.data(), s.size());
   }
   std::memcpy(bytes + at + m, leaf->bytes + at, std::size_t(n - at));
-  return new (smallNodePool().allocate()) Leaf{{newHeader(NodeKind::Leaf, store)}, n + m, bytes};
+  return new (allocateLeafFor(bytes, store)) Leaf{{newHeader(NodeKind::Leaf, store)}, n + m, bytes};
 }
 
 NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to) {

@@ -1,7 +1,6 @@
 #include "rope/memory.h"
 
-#include <cstdlib>
-#include <new>
+#include "rope/system_memory.h"
 
 namespace ropebench {
 
@@ -23,8 +22,7 @@ char* allocateText(std::int32_t capacity, TextStore& store) {
     return static_cast<char*>(textPools[c - 1].allocate());
   }
   store = TextStore::Heap;
-  auto* bytes = static_cast<char*>(std::malloc(std::size_t(capacity)));
-  if (bytes == nullptr) throw std::bad_alloc();
+  auto* bytes = static_cast<char*>(systemAllocate(std::size_t(capacity)));
   ++heapTexts;
   return bytes;
 }
@@ -32,7 +30,7 @@ char* allocateText(std::int32_t capacity, TextStore& store) {
 void releaseText(char* bytes, TextStore store) {
   if (store == TextStore::Borrowed) return;
   if (store == TextStore::Heap) {
-    std::free(bytes);
+    systemFree(bytes);
     --heapTexts;
     return;
   }

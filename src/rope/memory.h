@@ -26,6 +26,18 @@ inline BlockPool& branchNodePool() {
 // multiple of 64) up to MaxLeafLength, an exact heap buffer beyond.
 char* allocateText(std::int32_t capacity, TextStore& store);
 void releaseText(char* bytes, TextStore store);
+
+// The node of a new leaf whose text is already allocated. Should there be none, the text
+// goes back, so that no text is left without a leaf to hold it.
+inline void* allocateLeafFor(char* bytes, TextStore store) {
+  try {
+    return smallNodePool().allocate();
+  } catch (...) {
+    releaseText(bytes, store);
+    throw;
+  }
+}
+
 // Bytes a buffer of this store can hold; 0 when it may not be written in place.
 inline std::int32_t textCapacity(TextStore store) {
   const auto c = std::int32_t(store);

@@ -45,7 +45,7 @@ NodeRef makeOwnedLeaf(std::string_view a, std::string_view b, std::string_view c
     std::memcpy(end, part.data(), part.size());
     end += part.size();
   }
-  return NodeRef::adopt(new (smallNodePool().allocate())
+  return NodeRef::adopt(new (allocateLeafFor(bytes, store))
                             Leaf{{newHeader(NodeKind::Leaf, store)}, length, bytes});
 }
 

@@ -9,9 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "rope/node.h"
+#include "rope/system_memory.h"
 
 namespace ropebench {
 
@@ -39,7 +39,7 @@ class PathStack {
   // Doubles the room, keeping the first `used` entries; returns the new storage. Out of
   // line, so that the descents around it keep their state in registers.
   [[gnu::noinline]] Node** grow(std::size_t used) {
-    auto larger = std::make_unique<Node*[]>(capacity_ * 2);
+    auto larger = makeSystemArray<Node*>(capacity_ * 2);
     for (std::size_t i = 0; i < used; ++i)
       larger[i] = entries_[i];
     spilled_ = std::move(larger);
@@ -66,7 +66,7 @@ class PathStack {
   std::size_t size_ = 0;
   std::size_t uniqueLevels_ = 0;
   std::size_t capacity_ = kInline;
-  std::unique_ptr<Node*[]> spilled_;
+  SystemArray<Node*> spilled_;
 };
 
 }  // namespace ropebench

@@ -108,6 +108,8 @@ Rope emptyRope();
 // A new rope holding `text` inserted at byte `position` (clamped to the document by the
 // descent: negative inserts in front, past the end appends). Taking `rope` by value is
 // the ownership contract: pass std::move(r) to let nodes that only r owns be reused.
+// Out of memory, it raises std::bad_alloc and every other rope stays as it was; a rope
+// handed over is then gone (its own nodes freed) and r stays moved-from.
 inline Rope insert(Rope rope, std::int32_t position, std::string_view text);
 
 // rope = insert(std::move(rope), position, text), with the rope updated where it lies

@@ -12,20 +12,11 @@
 namespace ropebench {
 namespace {
 
+using testing::deepShape;
 using testing::documentOf;
 using testing::invariantFault;
 using testing::parseRope;
 using testing::printShape;
-
-// B(10,L(10),U(U(...U(L(10))...))) with `levels` Unaries over the right leaf.
-std::string deepShape(int levels) {
-  std::string shape = "B(10,L(10),";
-  for (int i = 0; i < levels; ++i)
-    shape += "U(";
-  shape += "L(10)";
-  shape += std::string(std::size_t(levels), ')');
-  return shape + ")";
-}
 
 TEST(DeepRope, InsertsPastSixtyFourLevelsMatchWhetherHandedOverOrKept) {
   for (int levels : {62, 63, 64, 65, 130}) {

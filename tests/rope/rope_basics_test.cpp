@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "insert_cases.h"
 #include "io/failure.h"
 #include "reserved_address_space.h"
 #include "rope/checked.h"
@@ -149,27 +150,8 @@ TEST_F(HugeTexts, SumsAlongTheSpineAreChecked) {
 // more. Whether the failing insert got a copy or a rope handed over whose lower part
 // another rope shares, every node of the kept rope must end up with the one reference
 // it started with, and nothing may be left allocated once the ropes are gone.
-struct FailedInsertCase {
-  const char* name;
-  const char* shape;
-  bool handedOver;       // after a shape-keeping edit at 0, so the top is unique, the rest shared
-  const char* fullNode;  // the way to it from the root: L, R (Branch sides), U (Unary child)
-  std::int32_t position;
-  std::int32_t length;
-};
-
-const FailedInsertCase kFailedInserts[] = {
-    {"the leaf, below a shared root", "B(10,L(10),L(1020))", false, "R", 10, 5},
-    {"the sibling, at the root's join", "B(1000,L(1000),L(1000))", false, "R", 0, 100},
-    {"the sibling, one level down", "B(10,L(10),B(1000,L(1000),L(1000)))", false, "RR", 10, 100},
-    {"the sibling, below a unique top", "B(10,L(10),B(1000,L(1000),L(1000)))", true, "RR", 11, 100},
-    {"the leaf, below a unique top", "B(10,L(10),B(1000,L(1000),L(1000)))", true, "RL", 11, 100},
-    {"the leaf, under a Unary below a unique top", "B(10,L(10),U(L(1000)))", true, "RU", 1011, 100},
-    // The leaf keeps its shape: the fast path copies the shared part of the way.
-    {"a sibling on a copied way", "B(100,L(100),L(1000))", false, "R", 0, 3},
-    {"a sibling on a copied way below a unique top", "B(10,L(10),B(100,L(100),L(1000)))", true,
-     "RR", 11, 3},
-};
+using testing::FailedInsertCase;
+using testing::kFailedInserts;
 
 Node* nodeAt(const Rope& rope, std::string_view way) {
   Node* node = const_cast<Node*>(rope.root());
@@ -232,11 +214,7 @@ TEST_P(FailedInsert, LeavesTheKeptRopeAsItWasAndLeaksNothing) {
 
 INSTANTIATE_TEST_SUITE_P(AFullReferenceCount, FailedInsert, ::testing::ValuesIn(kFailedInserts),
                          [](const ::testing::TestParamInfo<FailedInsertCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p) {
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           }
-                           return name;
+                           return testing::caseTestName(info.param.name);
                          });
 
 TEST(CheckedArithmetic, OutOfRangeIsAnOverflow) {

@@ -156,6 +156,15 @@ long long check(const Node* node, std::string& fault) {
 
 }  // namespace
 
+std::string deepShape(int levels) {
+  std::string shape = "B(10,L(10),";
+  for (int i = 0; i < levels; ++i)
+    shape += "U(";
+  shape += "L(10)";
+  shape += std::string(std::size_t(levels), ')');
+  return shape + ")";
+}
+
 Rope parseRope(std::string_view shape) {
   Parser parser(shape);
   NodeRef root = parser.node();

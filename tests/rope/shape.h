@@ -16,6 +16,10 @@ namespace ropebench::testing {
 // their own ('a' for the first, 'b' for the next, ...), so the document shows order.
 Rope parseRope(std::string_view shape);
 
+// B(10,L(10),U(U(...U(L(10))...))) with `levels` Unaries over the right leaf: past 64,
+// deeper than a descent or a finger records without moving to the heap.
+std::string deepShape(int levels);
+
 std::string printShape(const Node* node);
 inline std::string printShape(const Rope& rope) {
   return printShape(rope.root());
