@@ -4,8 +4,8 @@
 // while the gap is open, moves the finger to another leaf and back, outgrows the leaf's
 // buffer, or ends in a split or merge of the gapped leaf. After every step the document
 // is read through flatten, which must not seal; the gap's state is checked where the
-// case says (in the build that keeps a finger); at the end (and at each copy) the shape must be the one that the same
-// inserts give with every version kept, which never keeps a finger.
+// case says (in the build that keeps a finger); at the end (and at each copy) the shape must be the
+// one that the same inserts give with every version kept, which never keeps a finger.
 #include <gtest/gtest.h>
 
 #include <algorithm>
