@@ -73,7 +73,7 @@ struct Finger {
   // beyond: lowest is 0 below a Branch whose right side holds the leaf, else -kUnbounded
   // (negative positions land in front of the document); beyond is 0 below a Branch
   // whose left side holds it, else kUnbounded (positions past the end append).
-  std::int64_t lowest = kNoLeaf;
+  std::int64_t lowest = kNoLeaf;  // and length 0: no leaf
   std::int64_t beyond = 0;
   char* bytes = nullptr;  // the leaf's buffer
   // (gapAt and length, written by every insert, are kept apart: side by side, the
@@ -134,10 +134,13 @@ void moveGap(Finger& f, std::int32_t at);
 
 // Where in the finger's leaf an insert at `position` goes, or -1 when the descent would
 // not send it there. Rows 1, 3 and 5 of the leaf rules: in front, behind, or at p.
+// Typing lands strictly inside the leaf, which one test per side decides.
 [[gnu::always_inline]] inline std::int32_t offsetAtFinger(const Finger& f, std::int32_t position) {
   const std::int64_t p = std::int64_t(position) - f.start;
+  if (p > 0 && p < f.length) [[likely]]
+    return std::int32_t(p);
   if (p < f.lowest || p >= f.length + f.beyond) return -1;
-  return p <= 0 ? 0 : (p >= f.length ? f.length : std::int32_t(p));
+  return p <= 0 ? 0 : f.length;
 }
 
 // Names `leaf`, closed, as the finger's, reached through `levels` (tagged path entries,
@@ -152,9 +155,11 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s);
 
 // Brings the nodes up to date (see above); nothing to do when they are. The finger stays.
 void sealFinger(Finger& f);
-// Forgets the leaf without sealing: for nodes about to be freed or rebuilt.
+// Forgets the leaf without sealing: for nodes about to be freed or rebuilt. With no
+// length and no lowest position, no position reaches a leaf.
 inline void forgetFinger(Finger& f) {
   f.leaf = nullptr;
+  f.length = 0;
   f.lowest = Finger::kNoLeaf;
 }
 // Seals, then forgets the leaf: from now on the nodes may be shared.
