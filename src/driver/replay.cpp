@@ -19,6 +19,8 @@ constexpr std::size_t kMaxTextLength = std::numeric_limits<std::int32_t>::max();
 }  // namespace
 
 Rope replay(const Trace& trace) {
+  // The loop's rope lives in this frame rather than in the caller's result, so that its
+  // address is a fixed place on the stack instead of a pointer to reload.
   Rope rope = emptyRope();
   const std::size_t count = trace.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -32,7 +34,8 @@ Rope replay(const Trace& trace) {
     // out of insert's parameter and result.
     insertInto(rope, record.position, record.text);
   }
-  return rope;
+  Rope result = std::move(rope);
+  return result;
 }
 
 }  // namespace ropebench
