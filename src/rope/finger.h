@@ -1,8 +1,8 @@
 // Where the previous insert into a rope went. Edits of a document cluster, so most
-// inserts land in the leaf the one before them used; the finger remembers that leaf,
-// every node on the way to it and the Branches where the way turned left. An insert that
-// the descent would send to that leaf, and that the leaf takes without changing shape,
-// is done right here, without descending (takeAtFinger, inline in every caller).
+// inserts land in the leaf the one before them used; the finger remembers that leaf, the
+// range of positions the descent sends to it and the Branches where the way turned left.
+// An insert that lands in that range, and that the leaf takes without changing shape, is
+// done right there, without descending (Rope::insertAtFinger, inline in insert).
 //
 // A finger is recorded only for a path whose every node is this rope's alone, and it
 // belongs to one Rope value: it moves with the value, and copying the value ends it
@@ -102,8 +102,8 @@ struct Finger {
 void moveGap(Finger& f, std::int32_t at);
 
 // Writes s, 1 to limit - length bytes, at `at` of the finger's leaf, in the buffer as it
-// is. A gap a few bytes away moves inline: the
-// traces that wrap each typed character in quotes step it back two bytes every insert.
+// is. A gap a few bytes away moves inline: the traces that wrap each typed character in
+// quotes step it back two bytes on every insert.
 [[gnu::always_inline]] inline void writeAtGap(Finger& f, std::int32_t at, std::string_view s) {
   countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
   const std::int32_t m = std::int32_t(s.size());
