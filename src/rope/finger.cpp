@@ -35,22 +35,16 @@ void moveGap(Finger& f, std::int32_t at) {
   f.gapAt = at;
 }
 
-void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth, Leaf* leaf,
-                  std::int32_t start, bool rightTurn) {
-  if (!finger) finger = new Finger;  // the rope owns it from here
-  Finger& f = *finger;
-  f.reserve(depth);
+void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32_t leftTurns,
+                  Leaf* leaf, std::int32_t start, bool rightTurn) {
   f.depth = std::uint32_t(depth);
-  // Only left turns carry a tag, so the list of them is kept without a branch.
-  std::uint32_t leftTurns = 0;
-  for (std::size_t i = 0; i < depth; ++i) {
-    f.turnedLeft[leftTurns] = asBranch(untagged(levels[i]));
-    leftTurns += turnedLeft(levels[i]) ? 1 : 0;
-#ifndef NDEBUG
-    f.path[i] = untagged(levels[i]);
-#endif
-  }
   f.leftTurns = leftTurns;
+#ifndef NDEBUG
+  for (std::size_t i = 0; i < depth; ++i)
+    f.path[i] = untagged(levels[i]);
+#else
+  (void)levels;
+#endif
   f.leaf = leaf;
   f.lowest = rightTurn ? 0 : -Finger::kUnbounded;
   f.beyond = leftTurns > 0 ? 0 : Finger::kUnbounded;

@@ -55,12 +55,15 @@ struct Finger {
   static void* operator new(std::size_t bytes) { return systemAllocate(bytes); }
   static void operator delete(void* finger) { systemFree(finger); }
 
-  // Room for a path of `levels` nodes above the leaf. Both arrays are allocated before
-  // either replaces its old one, so a failure leaves the finger as it was.
-  void reserve(std::size_t levels) {
+  // Room for a path of `levels` nodes above the leaf, keeping the first `keptTurns` left
+  // turns. Both arrays are allocated before either replaces its old one, so a failure
+  // leaves the finger as it was.
+  void reserve(std::size_t levels, std::size_t keptTurns = 0) {
     if (levels <= capacity) return;
     auto newPath = makeSystemArray<Node*>(levels);
     auto newTurns = makeSystemArray<Branch*>(levels);
+    for (std::size_t i = 0; i < keptTurns; ++i)
+      newTurns[i] = turnedLeft[i];
     deepPath = std::move(newPath);
     deepTurns = std::move(newTurns);
     path = deepPath.get();
@@ -143,11 +146,12 @@ void moveGap(Finger& f, std::int32_t at);
   return p <= 0 ? 0 : f.length;
 }
 
-// Names `leaf`, closed, as the finger's, reached through `levels` (tagged path entries,
-// root first, see path_stack.h) with the leaf starting at `start`; `rightTurn`: the way
-// went right at some Branch.
-void rememberPath(Finger*& finger, Node* const* levels, std::size_t depth, Leaf* leaf,
-                  std::int32_t start, bool rightTurn);
+// Names `leaf`, closed, as the finger's. The descent that found it has written the
+// `leftTurns` Branches where it turned left into f.turnedLeft, and tells whether it ever
+// turned right; `levels` (tagged path entries, root first, see path_stack.h) is its whole
+// way, `depth` levels deep, and the leaf starts at `start`.
+void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32_t leftTurns,
+                  Leaf* leaf, std::int32_t start, bool rightTurn);
 
 // The insert at `at` of a leaf whose buffer is too small for s, still within 1024 bytes:
 // a larger buffer, or s itself over an empty leaf.

@@ -217,10 +217,16 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   // The common case without a finger: every node on the way is this rope's alone and
   // the leaf takes the text without changing shape. The descent only looks; nothing
   // changes until the leaf is known to qualify. Its state stays in plain locals, so the
-  // loop runs in registers.
+  // loop runs in registers. It lists the left turns straight into the finger, which is
+  // forgotten first, so that it never names a leaf with another leaf's turns.
+  if (!rope.finger_) rope.finger_ = new Finger;  // the rope owns it from here
+  Finger& f = *rope.finger_;
+  forgetFinger(f);
   PathStack path;
   Node** levels = path.entries();
+  Branch** turns = f.turnedLeft;
   std::size_t depth = 0, capacity = path.capacity();
+  std::uint32_t leftTurns = 0;
   Node* node = rope.root_.get();
   std::uint32_t headers = node->header;  // any shared node sets a bit above kOneRef
   std::int32_t p = position;
@@ -230,6 +236,8 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
     if (depth == capacity) [[unlikely]] {
       levels = path.grow(depth);
       capacity = path.capacity();
+      f.reserve(capacity, leftTurns);
+      turns = f.turnedLeft;
     }
     switch (node->kind()) {
       case NodeKind::Branch: {
@@ -237,6 +245,8 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
         const std::int32_t k = b->leftLength;
         const bool left = p < k;
         levels[depth++] = tagged(b, left);
+        turns[leftTurns] = b;  // kept only where the way turned left
+        leftTurns += left ? 1 : 0;
         if (left) {
           node = b->left;
         } else {
@@ -266,14 +276,13 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   Leaf* leaf = asLeaf(node);
   if (headers < 2 * Node::kOneRef) {
     const std::int32_t at = p <= 0 ? 0 : (p >= leaf->length ? leaf->length : p);
-    rememberPath(rope.finger_, levels, depth, leaf, start, rightTurn);
-    writeAtFinger(*rope.finger_, at, text);
+    rememberPath(f, levels, depth, leftTurns, leaf, start, rightTurn);
+    writeAtFinger(f, at, text);
   } else {
     std::size_t firstShared = 0;
     while (firstShared < depth && !untagged(levels[firstShared])->isShared())
       ++firstShared;
     copySharedPath(rope.root_, levels, depth, firstShared, leaf, p, text);
-    if (rope.finger_) forgetFinger(*rope.finger_);
   }
   rope.length_ = newLength;
 }
