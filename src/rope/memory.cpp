@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "rope/pool_chunks.h"
+
 namespace ropebench {
 
 namespace {
@@ -52,6 +54,10 @@ std::size_t liveTextBuffers() {
 
 std::size_t liveHeapTexts() {
   return heapTexts;
+}
+
+std::size_t poolBytesFromSystem() {
+  return PoolChunks::systemBytes();
 }
 
 }  // namespace ropebench

@@ -74,6 +74,29 @@ TEST(RopeThreads, RopesThatShareNoNodeAreBuiltOnTwoThreadsAtOnce) {
   }
 }
 
+// A program that starts threads again and again: what an ended thread's pools held is
+// what the next thread builds from, so the process's pool memory stays at what one
+// thread needs instead of growing with every thread.
+TEST(RopeThreads, ThreadsThatFollowOneAnotherReuseWhatTheLastOneHeld) {
+  const auto buildAndDrop = [] {
+    for (bool keepVersions : {true, false}) {
+      EXPECT_EQ(buildOnThisThread(traces::automerge, keepVersions).nodesLeft, 0u);
+    }
+  };
+  std::thread(buildAndDrop).join();
+  const std::size_t first = poolBytesFromSystem();
+  std::thread(buildAndDrop).join();
+  const std::size_t second = poolBytesFromSystem();
+  for (int i = 0; i < 30; ++i)
+    std::thread(buildAndDrop).join();
+  // The second may take a run or two that the first left too short; none after it.
+  EXPECT_LE(second, first + (256 << 10));
+  EXPECT_EQ(poolBytesFromSystem(), second);
+  // Ropes built on this thread afterwards also start from what the threads left.
+  buildAndDrop();
+  EXPECT_EQ(poolBytesFromSystem(), second);
+}
+
 TEST(RopeThreads, OneRopeIsReadBySeveralThreadsAtOnce) {
   // Handed over, so the rope also holds a finger that no reader may disturb.
   const Rope rope = replayPrefix(traces::rust23, false);
