@@ -65,6 +65,7 @@ void BlockPool::newRun(std::size_t blocks) {
 void BlockPool::freeRange(char* begin, char* end) {
   for (; begin != nullptr && std::size_t(end - begin) >= blockSize_; begin += blockSize_) {
     ++carved_;
+    unpoisonBytes(begin, blockSize_);  // as if handed out, then released
     release(begin);
   }
 }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 #include "rope/block_pool.h"
@@ -40,17 +42,35 @@ std::size_t roundUp(std::size_t bytes, std::size_t step) {
   return (bytes + step - 1) / step * step;
 }
 
+#if ROPEBENCH_POOL_POISON
+// Every chunk, linked through a word in front of it that stays open: the leak checker
+// does not follow pointers kept in poisoned memory, so the free lists alone (whose links
+// lie in poisoned blocks) would not keep their chunks reachable.
+struct ChunkLink {
+  ChunkLink* next;
+  std::max_align_t align;
+};
+constinit std::mutex chunkListLock;
+constinit ChunkLink* allChunks = nullptr;
+#endif
+
 // Memory from the system. Under AddressSanitizer it comes from malloc, so that the leak
-// checker both sees chunks that nobody can reach and scans them for the heap texts their
-// leaves point to. Otherwise it is mapped: a huge chunk must be a whole aligned 2 MiB,
+// checker scans the chunks for the heap texts their leaves point to (it never scans
+// mapped memory). Otherwise it is mapped: a huge chunk must be a whole aligned 2 MiB,
 // which malloc can give only by holding twice that, and malloc's books (which the
 // benchmark reads) would then count memory never used.
-char* systemMemory(std::size_t bytes, bool huge) {
+char* systemMemory(std::size_t bytes, [[maybe_unused]] bool huge) {
 #if ROPEBENCH_POOL_POISON
-  void* memory = huge ? std::aligned_alloc(kHugePageBytes, bytes) : std::malloc(bytes);
-  if (memory == nullptr) throw std::bad_alloc();
+  auto* link = static_cast<ChunkLink*>(std::malloc(sizeof(ChunkLink) + bytes));
+  if (link == nullptr) throw std::bad_alloc();
+  {
+    const std::lock_guard<std::mutex> hold(chunkListLock);
+    link->next = allChunks;
+    allChunks = link;
+  }
+  char* const memory = reinterpret_cast<char*>(link + 1);
   poisonBytes(memory, bytes);
-  return static_cast<char*>(memory);
+  return memory;
 #else
   const std::size_t span = huge ? bytes + kHugePageBytes : bytes;
   void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
