@@ -25,6 +25,12 @@ constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
 // that builds a few small ropes never holds a whole 2 MiB.
 constexpr std::size_t kHugeAfterBytes = 1024 * 1024;
 
+#if ROPEBENCH_NO_HUGE_PAGES
+constexpr bool kHugePages = false;
+#else
+constexpr bool kHugePages = true;
+#endif
+
 struct ThreadChunks {
   char* unused = nullptr;  // the rest of the current chunk
   char* end = nullptr;
@@ -93,7 +99,7 @@ void newChunk(std::size_t least) {
   char* begin = nullptr;
   char* end = nullptr;
   if (!PoolReserve::takeRange(0, least, begin, end)) {
-    const bool huge = chunks.taken >= kHugeAfterBytes;
+    const bool huge = kHugePages && chunks.taken >= kHugeAfterBytes;
     const std::size_t bytes =
         huge ? roundUp(least, kHugePageBytes) : std::max(kSmallChunkBytes, roundUp(least, 4096));
     begin = systemMemory(bytes, huge);
