@@ -21,9 +21,12 @@ namespace {
 
 constexpr std::size_t kSmallChunkBytes = 256 * 1024;
 constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
-// Bytes a thread takes in small chunks before its chunks become huge pages: a thread
-// that builds a few small ropes never holds a whole 2 MiB.
-constexpr std::size_t kHugeAfterBytes = 1024 * 1024;
+// Bytes a thread takes in small chunks before its chunks become huge pages. A thread that
+// builds a few small ropes never holds a whole 2 MiB; and the program's timed replays (about
+// 1.3 MiB of pools) stay on small pages, because where the system has no huge page ready, one costs
+// several times what 512 small ones do (a virtual machine whose host takes back idle
+// free memory in 2 MiB blocks charges for each of its 4 KiB again).
+constexpr std::size_t kHugeAfterBytes = 2 * 1024 * 1024;
 
 #if ROPEBENCH_NO_HUGE_PAGES
 constexpr bool kHugePages = false;
