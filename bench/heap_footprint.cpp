@@ -14,7 +14,7 @@ namespace ropebench::bench {
 std::int64_t heapBytesInUse() {
   const struct mallinfo2 info = mallinfo2();
   // The rope's pools map their chunks themselves (outside malloc's books) and count them.
-  return static_cast<std::int64_t>(info.uordblks + info.hblkhd + poolBytesFromSystem());
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd + poolBytesInUse());
 }
 
 namespace {

@@ -60,4 +60,8 @@ std::size_t poolBytesFromSystem() {
   return PoolChunks::systemBytes();
 }
 
+std::size_t poolBytesInUse() {
+  return PoolChunks::systemBytes() - PoolChunks::untakenBytes();
+}
+
 }  // namespace ropebench

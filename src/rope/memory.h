@@ -44,5 +44,9 @@ std::size_t liveHeapTexts();
 // Bytes the pools of every thread have taken from the system. Memory is never given
 // back, but what an ended thread's pools held is reused by the threads after it.
 std::size_t poolBytesFromSystem();
+// The same less the part of this thread's newest chunk that no pool has taken yet: what a
+// heap footprint should count, as malloc counts its blocks and not the top of its heap
+// (a huge chunk is taken whole, 2 MiB at a time).
+std::size_t poolBytesInUse();
 
 }  // namespace ropebench

@@ -144,6 +144,10 @@ std::size_t PoolChunks::systemBytes() {
   return fromSystem.load(std::memory_order_relaxed);
 }
 
+std::size_t PoolChunks::untakenBytes() {
+  return std::size_t(chunks.end - chunks.unused);
+}
+
 void PoolChunks::handOver(void*) {
   for (BlockPool* pool = chunks.pools; pool != nullptr;) {
     BlockPool* const next = pool->nextPool_;

@@ -33,6 +33,8 @@ class PoolChunks {
 
   // Bytes every thread's pools have taken from the system, ended threads' included.
   static std::size_t systemBytes();
+  // Bytes of this thread's current chunk that no pool has taken yet.
+  static std::size_t untakenBytes();
 
  private:
   // At the end of a thread (a thread-specific value's destructor, run after the
