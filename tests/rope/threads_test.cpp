@@ -97,6 +97,24 @@ TEST(RopeThreads, ThreadsThatFollowOneAnotherReuseWhatTheLastOneHeld) {
   EXPECT_EQ(poolBytesFromSystem(), second);
 }
 
+// A rope outlives the thread that built it: what that thread hands over at its end is only
+// what is free, so the threads after it, building from the reserve, never write into it.
+TEST(RopeThreads, ARopeOutlivesTheThreadThatBuiltIt) {
+  for (bool keepVersions : {false, true}) {
+    SCOPED_TRACE(keepVersions ? "every version kept" : "handed over");
+    Rope moved;
+    std::thread([&] { moved = replayPrefix(traces::rust23, keepVersions); }).join();
+    const std::string document = documentOf(moved);
+    const std::string shape = printShape(moved);
+    for (int i = 0; i < 4; ++i) {
+      std::thread([&] { buildOnThisThread(traces::rust23, keepVersions); }).join();
+    }
+    EXPECT_EQ(documentOf(moved), document);
+    EXPECT_EQ(printShape(moved), shape);
+    // Dropped here, its nodes join this thread's pools.
+  }
+}
+
 TEST(RopeThreads, OneRopeIsReadBySeveralThreadsAtOnce) {
   // Handed over, so the rope also holds a finger that no reader may disturb.
   const Rope rope = replayPrefix(traces::rust23, false);
