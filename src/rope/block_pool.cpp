@@ -24,7 +24,7 @@ void BlockPool::enlist() {
 bool BlockPool::adoptReservedBlocks() {
   const FreeChain chain = PoolReserve::takeBlocks(blockSize_);
   if (chain.head == nullptr) return false;
-  linkFree(chain.tail, free_);
+  relink(chain.tail, blockSize_, free_);
   free_ = chain.head;
   carved_ += chain.count;
   return true;
@@ -75,7 +75,7 @@ void BlockPool::surrender() {
   unused_ = end_ = nullptr;
   FreeChain chain;
   chain.head = free_;
-  for (FreeBlock* block = free_; block != nullptr; block = nextFree(block)) {
+  for (char* block = free_; block != nullptr; block = nextFree(block, blockSize_)) {
     chain.tail = block;
     ++chain.count;
   }
@@ -87,7 +87,7 @@ void BlockPool::surrender() {
 
 std::size_t BlockPool::live() const {
   std::size_t live = carved_;
-  for (const FreeBlock* block = free_; block != nullptr; block = nextFree(block))
+  for (const char* block = free_; block != nullptr; block = nextFree(block, blockSize_))
     --live;
   return live;
 }

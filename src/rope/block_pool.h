@@ -55,9 +55,9 @@ class BlockPool {
 #if ROPEBENCH_POOL_BYPASS
     return allocateUnpooled();
 #else
-    if (FreeBlock* block = free_) {
+    if (char* block = free_) {
       unpoisonBytes(block, blockSize_);
-      free_ = block->next;
+      free_ = nextFree(block, blockSize_);
       return block;
     }
     void* block = unused_;
@@ -72,8 +72,8 @@ class BlockPool {
 #if ROPEBENCH_POOL_BYPASS
     releaseUnpooled(block);
 #else
-    free_ = ::new (block) FreeBlock{free_};
-    poisonBytes(block, blockSize_);
+    makeFree(static_cast<char*>(block), blockSize_, free_);
+    free_ = static_cast<char*>(block);
 #endif
   }
 
@@ -106,7 +106,7 @@ class BlockPool {
   void* allocateUnpooled();
   void releaseUnpooled(void* block);
 
-  FreeBlock* free_ = nullptr;
+  char* free_ = nullptr;    // the most recently freed block
   char* unused_ = nullptr;  // the rest of the run, never handed out yet
   char* end_ = nullptr;
   std::size_t carved_ = 0;         // or, in sanitizer builds, blocks handed out and not freed

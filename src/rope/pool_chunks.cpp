@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <new>
 
 #include "rope/block_pool.h"
@@ -22,10 +21,10 @@ namespace {
 constexpr std::size_t kSmallChunkBytes = 256 * 1024;
 constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
 // Bytes a thread takes in small chunks before its chunks become huge pages. A thread that
-// builds a few small ropes never holds a whole 2 MiB; and the program's timed replays (about
-// 1.3 MiB of pools) stay on small pages, because where the system has no huge page ready, one costs
-// several times what 512 small ones do (a virtual machine whose host takes back idle
-// free memory in 2 MiB blocks charges for each of its 4 KiB again).
+// builds a few small ropes never holds a whole 2 MiB; and the program's timed replays
+// (about 1.3 MiB of pools) stay on small pages, because where the system has no huge page
+// ready, one costs several times what 512 small ones do (a virtual machine whose host
+// takes back idle free memory in 2 MiB blocks charges for each of its 4 KiB again).
 constexpr std::size_t kHugeAfterBytes = 2 * 1024 * 1024;
 
 #if ROPEBENCH_NO_HUGE_PAGES
@@ -51,33 +50,15 @@ std::size_t roundUp(std::size_t bytes, std::size_t step) {
   return (bytes + step - 1) / step * step;
 }
 
-#if ROPEBENCH_POOL_POISON
-// Every chunk, linked through a word in front of it that stays open: the leak checker
-// does not follow pointers kept in poisoned memory, so the free lists alone (whose links
-// lie in poisoned blocks) would not keep their chunks reachable.
-struct ChunkLink {
-  ChunkLink* next;
-  std::max_align_t align;
-};
-constinit std::mutex chunkListLock;
-constinit ChunkLink* allChunks = nullptr;
-#endif
-
 // Memory from the system. Under AddressSanitizer it comes from malloc, so that the leak
-// checker scans the chunks for the heap texts their leaves point to (it never scans
-// mapped memory). Otherwise it is mapped: a huge chunk must be a whole aligned 2 MiB,
-// which malloc can give only by holding twice that, and malloc's books (which the
-// benchmark reads) would then count memory never used.
+// checker sees a chunk that nobody can reach any more, and scans chunks for the heap texts
+// their leaves point to (it never scans mapped memory). Otherwise it is mapped: a huge chunk must
+// be a whole aligned 2 MiB, which malloc can give only by holding twice that, and malloc's books
+// (which the benchmark reads) would then count memory never used.
 char* systemMemory(std::size_t bytes, [[maybe_unused]] bool huge) {
 #if ROPEBENCH_POOL_POISON
-  auto* link = static_cast<ChunkLink*>(std::malloc(sizeof(ChunkLink) + bytes));
-  if (link == nullptr) throw std::bad_alloc();
-  {
-    const std::lock_guard<std::mutex> hold(chunkListLock);
-    link->next = allChunks;
-    allChunks = link;
-  }
-  char* const memory = reinterpret_cast<char*>(link + 1);
+  auto* memory = static_cast<char*>(std::malloc(bytes));
+  if (memory == nullptr) throw std::bad_alloc();
   poisonBytes(memory, bytes);
   return memory;
 #else

@@ -28,7 +28,7 @@ constinit Reserve reserve;
 void PoolReserve::giveBlocks(std::uint32_t blockSize, FreeChain chain) {
   const std::lock_guard<std::mutex> hold(reserve.lock);
   FreeChain& kept = reserve.chains[blockSize / 8];
-  linkFree(chain.tail, kept.head);
+  relink(chain.tail, blockSize, kept.head);
   if (kept.head == nullptr) kept.tail = chain.tail;
   kept.head = chain.head;
   kept.count += chain.count;
