@@ -7,11 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "rope/memory.h"
+
 namespace ropebench::bench {
 
 std::int64_t heapBytesInUse() {
   const struct mallinfo2 info = mallinfo2();
-  return static_cast<std::int64_t>(info.uordblks + info.hblkhd);
+  // The rope's pools map their chunks themselves (outside malloc's books) and count them.
+  return static_cast<std::int64_t>(info.uordblks + info.hblkhd + poolBytesInUse());
 }
 
 namespace {

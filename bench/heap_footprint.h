@@ -11,8 +11,8 @@
 
 namespace ropebench::bench {
 
-// Bytes malloc has handed out and not taken back: small chunks plus mapped blocks,
-// including malloc's own header per chunk.
+// Bytes malloc has handed out and not taken back (small chunks plus mapped blocks,
+// including malloc's own header per chunk), and the chunks the rope's pools have mapped.
 std::int64_t heapBytesInUse();
 
 // Runs `measure` in a child process forked now and returns its result; nullopt when

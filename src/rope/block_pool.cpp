@@ -5,23 +5,90 @@
 #include <new>
 
 #include "rope/system_memory.h"
+#include "rope/pool_chunks.h"
+#include "rope/pool_reserve.h"
 
 namespace ropebench {
 
 namespace {
-constexpr std::size_t kChunkBytes = 64 * 1024;
+// A pool's runs double with its use from a few pages up to this, so a size that is
+// rarely asked for holds little, and a busy one takes a new run rarely.
+constexpr std::size_t kFirstRunBytes = 4 * 1024;
+constexpr std::size_t kLargestRunBytes = 64 * 1024;
+}  // namespace
+
+void BlockPool::enlist() {
+  PoolChunks::enlist(*this);
+  adoptReservedBlocks();
 }
 
-void BlockPool::newChunk(std::size_t blocks) {
-  const std::size_t bytes = std::max(kChunkBytes / blockSize_, blocks) * blockSize_;
-  auto* chunk = static_cast<char*>(systemAllocate(bytes));
-  unused_ = chunk;
-  end_ = chunk + bytes;
+bool BlockPool::adoptReservedBlocks() {
+  const FreeChain chain = PoolReserve::takeBlocks(blockSize_);
+  if (chain.head == nullptr) return false;
+  relink(chain.tail, blockSize_, free_);
+  free_ = chain.head;
+  carved_ += chain.count;
+  return true;
+}
+
+void BlockPool::refill() {
+  if (!enlisted_) {
+    enlist();
+    if (free_ != nullptr) return;
+  } else if (adoptReservedBlocks()) {
+    return;
+  }
+  newRun(1);
+}
+
+void BlockPool::newRun(std::size_t blocks) {
+  if (!enlisted_) enlist();
+  freeRange(unused_, end_);
+  unused_ = end_ = nullptr;
+  const std::size_t least = blocks * blockSize_;
+  // An ended thread's run of this size first: a thread doing what the last one did then
+  // finds every block and run as that one left them, and asks for no memory at all.
+  char* begin = nullptr;
+  char* end = nullptr;
+  if (PoolReserve::takeRange(blockSize_, least, begin, end)) {
+    unused_ = begin;
+    end_ = end;
+    return;
+  }
+  const std::size_t wanted = std::clamp(runBytes_, kFirstRunBytes, kLargestRunBytes);
+  const std::size_t most = std::max(least, wanted / blockSize_ * blockSize_);
+  const PoolChunks::Run run = PoolChunks::take(*this, least, most);
+  unused_ = run.begin;
+  end_ = run.end;
+  runBytes_ += std::size_t(run.end - run.begin);
+}
+
+void BlockPool::freeRange(char* begin, char* end) {
+  for (; begin != nullptr && std::size_t(end - begin) >= blockSize_; begin += blockSize_) {
+    ++carved_;
+    unpoisonBytes(begin, blockSize_);  // as if handed out, then released
+    release(begin);
+  }
+}
+
+void BlockPool::surrender() {
+  PoolReserve::giveRange(blockSize_, unused_, end_);
+  unused_ = end_ = nullptr;
+  FreeChain chain;
+  chain.head = free_;
+  for (char* block = free_; block != nullptr; block = nextFree(block, blockSize_)) {
+    chain.tail = block;
+    ++chain.count;
+  }
+  free_ = nullptr;
+  carved_ -= chain.count;
+  runBytes_ = 0;
+  if (chain.head != nullptr) PoolReserve::giveBlocks(blockSize_, chain);
 }
 
 std::size_t BlockPool::live() const {
   std::size_t live = carved_;
-  for (const FreeBlock* block = free_; block != nullptr; block = block->next)
+  for (const char* block = free_; block != nullptr; block = nextFree(block, blockSize_))
     --live;
   return live;
 }
@@ -42,13 +109,13 @@ void BlockPool::releaseUnpooled(void* block) {
 // the caller has changed anything, and what was set aside stays for the next reserve.
 void BlockPool::setAside(std::size_t blocks) {
   while (setAside_ < blocks) {
-    reserved_ = ::new (systemAllocate(blockSize_)) FreeBlock{reserved_};
+    reserved_ = ::new (systemAllocate(blockSize_)) SetAside{reserved_};
     ++setAside_;
   }
 }
 
 void* BlockPool::takeSetAside() {
-  FreeBlock* block = reserved_;
+  SetAside* block = reserved_;
   assert(block != nullptr && "allocateReserved without a reserve covering it");
   reserved_ = block->next;
   --setAside_;
@@ -57,7 +124,7 @@ void* BlockPool::takeSetAside() {
 }
 
 BlockPool::~BlockPool() {
-  while (FreeBlock* block = reserved_) {
+  while (SetAside* block = reserved_) {
     reserved_ = block->next;
     systemFree(block);
   }

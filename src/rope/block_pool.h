@@ -1,25 +1,32 @@
 // Fixed-size blocks for nodes and leaf texts. Each pool hands out the most recently
 // freed block first, so a node rebuilt right after its predecessor died lands in the
-// same, still cached, memory; when none is free it carves the next block from a 64 KiB
-// chunk, touching memory only as it is used. Chunks stay reserved for the life of the
-// process.
+// same, still cached, memory; when none is free it carves the next block from its run,
+// a stretch of its thread's chunks (see pool_chunks.h) that grows with the pool's use,
+// touching memory only as it is used.
 //
-// A pool is not synchronised: each thread has its own (see memory.h). A block may be
-// freed on another thread than the one it came from; it then joins that thread's pool.
+// A pool is not synchronised: each thread has its own, a thread_local that lives as long
+// as its thread (see memory.h). A block may be freed on another thread than the one it
+// came from; it then joins that thread's pool. When a thread ends, its pools' free blocks
+// and unused runs go to a process-wide reserve (pool_reserve.h), which a pool that runs
+// dry takes from before its thread asks the system for more.
 //
-// Sanitizer builds hand every block to malloc instead, so that use after free and leaks
-// of single nodes are caught. Chunks and those single blocks both come from
-// systemAllocate (system_memory.h).
+// Sanitizer builds that want every node's life seen (ROPEBENCH_POOL_BYPASS) hand every
+// block to malloc instead, so that use after free and leaks of single nodes are caught.
+// Under AddressSanitizer with the pools on, free blocks are poisoned instead (free_block.h).
+// Chunks and single blocks both come from the system through system_memory.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
+#include "rope/free_block.h"
+
 namespace ropebench {
 
 class BlockPool {
  public:
+  // blockSize: a multiple of 8, at most 1024.
   constexpr explicit BlockPool(std::uint32_t blockSize) : blockSize_(blockSize) {}
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;
@@ -29,17 +36,17 @@ class BlockPool {
     return allocateUnpooled();
 #else
     if (std::size_t(end_ - unused_) < blockSize_) [[unlikely]]
-      if (free_ == nullptr) newChunk(1);
+      if (free_ == nullptr) refill();
     return allocateReserved();
 #endif
   }
 
-  // Makes sure that the next `blocks` allocations need no new chunk, so allocateReserved
+  // Makes sure that the next `blocks` allocations need no new run, so allocateReserved
   // cannot fail. Sanitizer builds set that many blocks aside from malloc instead.
   void reserve(std::size_t blocks) {
 #if !ROPEBENCH_POOL_BYPASS
     if (std::size_t(end_ - unused_) < blocks * blockSize_) [[unlikely]]
-      newChunk(blocks);
+      newRun(blocks);
 #else
     if (setAside_ < blocks) setAside(blocks);
 #endif
@@ -49,11 +56,13 @@ class BlockPool {
 #if ROPEBENCH_POOL_BYPASS
     return takeSetAside();
 #else
-    if (FreeBlock* block = free_) {
-      free_ = block->next;
+    if (char* block = free_) {
+      unpoisonBytes(block, blockSize_);
+      free_ = nextFree(block, blockSize_);
       return block;
     }
     void* block = unused_;
+    unpoisonBytes(block, blockSize_);
     unused_ += blockSize_;
     ++carved_;
     return block;
@@ -64,7 +73,8 @@ class BlockPool {
 #if ROPEBENCH_POOL_BYPASS
     releaseUnpooled(block);
 #else
-    free_ = ::new (block) FreeBlock{free_};
+    makeFree(static_cast<char*>(block), blockSize_, free_);
+    free_ = static_cast<char*>(block);
 #endif
   }
 
@@ -80,25 +90,44 @@ class BlockPool {
   // so that allocating and releasing count nothing.
   std::size_t live() const;
 
+  // At the end of its thread: every free block and the rest of the run go to the
+  // process-wide reserve; blocks still held elsewhere stay theirs.
+  void surrender();
+
  private:
-  struct FreeBlock {
-    FreeBlock* next;
-  };
-  // A fresh chunk of at least `blocks` blocks; what is left of the old one is not used.
-  void newChunk(std::size_t blocks);
+  friend class PoolChunks;
+
+  // The first time this thread's pool needs memory: handed over at the thread's end, and
+  // holding every block of its size that ended threads left, before anything new.
+  void enlist();
+  // The reserve's free blocks of this size join the free list; false when it had none.
+  bool adoptReservedBlocks();
+  // No free block and no room in the run: the reserve's blocks of this size, or a new run.
+  void refill();
+  // A new run with room for at least `blocks` blocks; the old run's whole blocks join the
+  // free list.
+  void newRun(std::size_t blocks);
+  // Whole blocks of [begin, end) join the free list.
+  void freeRange(char* begin, char* end);
   void* allocateUnpooled();
   void releaseUnpooled(void* block);
 #if ROPEBENCH_POOL_BYPASS
+  struct SetAside {
+    SetAside* next;
+  };
   void setAside(std::size_t blocks);
   void* takeSetAside();
-  FreeBlock* reserved_ = nullptr;  // blocks from malloc that no allocation has taken yet
+  SetAside* reserved_ = nullptr;  // blocks from malloc that no allocation has taken yet
   std::size_t setAside_ = 0;
 #endif
 
-  FreeBlock* free_ = nullptr;
-  char* unused_ = nullptr;  // the rest of the newest chunk, never handed out yet
+  char* free_ = nullptr;    // the most recently freed block
+  char* unused_ = nullptr;  // the rest of the run, never handed out yet
   char* end_ = nullptr;
-  std::size_t carved_ = 0;  // or, in sanitizer builds, blocks handed out and not freed
+  std::size_t carved_ = 0;         // or, in sanitizer builds, blocks handed out and not freed
+  std::size_t runBytes_ = 0;       // bytes of all runs this pool has taken
+  BlockPool* nextPool_ = nullptr;  // the next pool of this thread that has taken a run
+  bool enlisted_ = false;
   std::uint32_t blockSize_;
 };
 

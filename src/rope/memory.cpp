@@ -2,6 +2,8 @@
 
 #include "rope/system_memory.h"
 
+#include "rope/pool_chunks.h"
+
 namespace ropebench {
 
 namespace {
@@ -50,6 +52,14 @@ std::size_t liveTextBuffers() {
 
 std::size_t liveHeapTexts() {
   return heapTexts;
+}
+
+std::size_t poolBytesFromSystem() {
+  return PoolChunks::systemBytes();
+}
+
+std::size_t poolBytesInUse() {
+  return PoolChunks::systemBytes() - PoolChunks::untakenBytes();
 }
 
 }  // namespace ropebench

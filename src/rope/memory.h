@@ -12,7 +12,8 @@ namespace ropebench {
 inline constexpr std::int32_t MaxLeafLength = 1024;
 
 // Pools for the two node sizes. Every thread has its own pools, so ropes that share no
-// node can be built on different threads at once without a lock.
+// node can be built on different threads at once without a lock; all of a thread's pools
+// carve their blocks from the same chunks (pool_chunks.h).
 inline thread_local constinit BlockPool smallNodes{16};   // Leaf, Unary
 inline thread_local constinit BlockPool branchNodes{24};  // Branch
 inline BlockPool& smallNodePool() {
@@ -51,5 +52,13 @@ inline std::int32_t textCapacity(TextStore store) {
 std::size_t liveNodes();
 std::size_t liveTextBuffers();
 std::size_t liveHeapTexts();
+
+// Bytes the pools of every thread have taken from the system. Memory is never given
+// back, but what an ended thread's pools held is reused by the threads after it.
+std::size_t poolBytesFromSystem();
+// The same less the part of this thread's newest chunk that no pool has taken yet: what a
+// heap footprint should count, as malloc counts its blocks and not the top of its heap
+// (a huge chunk is taken whole, 2 MiB at a time).
+std::size_t poolBytesInUse();
 
 }  // namespace ropebench

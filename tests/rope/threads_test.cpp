@@ -76,6 +76,47 @@ TEST(RopeThreads, RopesThatShareNoNodeAreBuiltOnTwoThreadsAtOnce) {
   }
 }
 
+// A program that starts threads again and again: what an ended thread's pools held is
+// what the next thread builds from, so the process's pool memory stays at what one
+// thread needs instead of growing with every thread.
+TEST(RopeThreads, ThreadsThatFollowOneAnotherReuseWhatTheLastOneHeld) {
+  const auto buildAndDrop = [] {
+    for (bool keepVersions : {true, false}) {
+      EXPECT_EQ(buildOnThisThread(traces::automerge, keepVersions).nodesLeft, 0u);
+    }
+  };
+  std::thread(buildAndDrop).join();
+  const std::size_t first = poolBytesFromSystem();
+  std::thread(buildAndDrop).join();
+  const std::size_t second = poolBytesFromSystem();
+  for (int i = 0; i < 30; ++i)
+    std::thread(buildAndDrop).join();
+  // The second may take a run or two that the first left too short; none after it.
+  EXPECT_LE(second, first + (256 << 10));
+  EXPECT_EQ(poolBytesFromSystem(), second);
+  // Ropes built on this thread afterwards also start from what the threads left.
+  buildAndDrop();
+  EXPECT_EQ(poolBytesFromSystem(), second);
+}
+
+// A rope outlives the thread that built it: what that thread hands over at its end is only
+// what is free, so the threads after it, building from the reserve, never write into it.
+TEST(RopeThreads, ARopeOutlivesTheThreadThatBuiltIt) {
+  for (bool keepVersions : {false, true}) {
+    SCOPED_TRACE(keepVersions ? "every version kept" : "handed over");
+    Rope moved;
+    std::thread([&] { moved = replayPrefix(traces::rust23, keepVersions); }).join();
+    const std::string document = documentOf(moved);
+    const std::string shape = printShape(moved);
+    for (int i = 0; i < 4; ++i) {
+      std::thread([&] { buildOnThisThread(traces::rust23, keepVersions); }).join();
+    }
+    EXPECT_EQ(documentOf(moved), document);
+    EXPECT_EQ(printShape(moved), shape);
+    // Dropped here, its nodes join this thread's pools.
+  }
+}
+
 // Handed over, so the rope also holds a finger, its leaf's text around an open gap, that
 // no reader may disturb: flatten reads it as it is. Looking at the nodes (root) seals
 // them once; from then on readers of the nodes write nothing either.

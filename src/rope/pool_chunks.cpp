@@ -1,0 +1,145 @@
+#include "rope/pool_chunks.h"
+
+#include <pthread.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+#include "rope/block_pool.h"
+#include "rope/free_block.h"
+#include "rope/pool_reserve.h"
+#include "rope/system_memory.h"
+
+namespace ropebench {
+
+namespace {
+
+constexpr std::size_t kSmallChunkBytes = 256 * 1024;
+constexpr std::size_t kHugePageBytes = 2 * 1024 * 1024;
+// Bytes a thread takes in small chunks before its chunks become huge pages. A thread that
+// builds a few small ropes never holds a whole 2 MiB; and the program's timed replays
+// (about 1.3 MiB of pools) stay on small pages, because where the system has no huge page
+// ready, one costs several times what 512 small ones do (a virtual machine whose host
+// takes back idle free memory in 2 MiB blocks charges for each of its 4 KiB again).
+constexpr std::size_t kHugeAfterBytes = 2 * 1024 * 1024;
+
+#if ROPEBENCH_NO_HUGE_PAGES
+constexpr bool kHugePages = false;
+#else
+constexpr bool kHugePages = true;
+#endif
+
+struct ThreadChunks {
+  char* unused = nullptr;  // the rest of the current chunk
+  char* end = nullptr;
+  std::size_t taken = 0;       // bytes of chunks this thread has taken
+  BlockPool* pools = nullptr;  // every pool that took a run, linked through nextPool_
+  bool hooked = false;         // handOver is due at the thread's end
+};
+thread_local constinit ThreadChunks chunks;
+
+constinit std::atomic<std::size_t> fromSystem{0};
+
+constinit pthread_key_t endOfThread;
+
+std::size_t roundUp(std::size_t bytes, std::size_t step) {
+  return (bytes + step - 1) / step * step;
+}
+
+// Memory from the system. Under AddressSanitizer it comes from malloc, so that the leak
+// checker sees a chunk that nobody can reach any more, and scans chunks for the heap texts
+// their leaves point to (it never scans mapped memory). Otherwise it is mapped: a huge chunk must
+// be a whole aligned 2 MiB, which malloc can give only by holding twice that, and malloc's books
+// (which the benchmark reads) would then count memory never used.
+char* systemMemory(std::size_t bytes, [[maybe_unused]] bool huge) {
+#if ROPEBENCH_POOL_POISON
+  auto* memory = static_cast<char*>(systemAllocate(bytes));
+  poisonBytes(memory, bytes);
+  return memory;
+#else
+  admitSystemRequest();
+  const std::size_t span = huge ? bytes + kHugePageBytes : bytes;
+  void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  char* const begin = static_cast<char*>(mapped);
+  if (!huge) return begin;
+  const std::size_t past = reinterpret_cast<std::uintptr_t>(begin) % kHugePageBytes;
+  char* const aligned = past == 0 ? begin : begin + (kHugePageBytes - past);
+  if (aligned != begin) munmap(begin, std::size_t(aligned - begin));
+  if (aligned + bytes != begin + span)
+    munmap(aligned + bytes, std::size_t(begin + span - (aligned + bytes)));
+  // Only advice: without huge pages the chunk is ordinary memory.
+  (void)madvise(aligned, bytes, MADV_HUGEPAGE);
+  return aligned;
+#endif
+}
+
+// A new chunk of at least `least` bytes: a reserved stretch, or memory from the system.
+void newChunk(std::size_t least) {
+  char* begin = nullptr;
+  char* end = nullptr;
+  if (!PoolReserve::takeRange(0, least, begin, end)) {
+    const bool huge = kHugePages && chunks.taken >= kHugeAfterBytes;
+    const std::size_t bytes =
+        huge ? roundUp(least, kHugePageBytes) : std::max(kSmallChunkBytes, roundUp(least, 4096));
+    begin = systemMemory(bytes, huge);
+    end = begin + bytes;
+    fromSystem.fetch_add(bytes, std::memory_order_relaxed);
+  }
+  chunks.unused = begin;
+  chunks.end = end;
+  chunks.taken += std::size_t(end - begin);
+}
+
+}  // namespace
+
+void PoolChunks::enlist(BlockPool& pool) {
+  if (!chunks.hooked) {
+    static const bool keyMade = pthread_key_create(&endOfThread, &PoolChunks::handOver) == 0;
+    chunks.hooked = keyMade && pthread_setspecific(endOfThread, &chunks) == 0;
+  }
+  if (!pool.enlisted_) {
+    pool.nextPool_ = chunks.pools;
+    chunks.pools = &pool;
+    pool.enlisted_ = true;
+  }
+}
+
+PoolChunks::Run PoolChunks::take(BlockPool& pool, std::size_t least, std::size_t most) {
+  if (std::size_t(chunks.end - chunks.unused) < least) {
+    pool.freeRange(chunks.unused, chunks.end);  // too short for this run: the pool keeps it
+    chunks.unused = chunks.end = nullptr;
+    newChunk(least);
+  }
+  const std::size_t bytes = std::min(most, std::size_t(chunks.end - chunks.unused));
+  const Run run{chunks.unused, chunks.unused + bytes};
+  chunks.unused += bytes;
+  return run;
+}
+
+std::size_t PoolChunks::systemBytes() {
+  return fromSystem.load(std::memory_order_relaxed);
+}
+
+std::size_t PoolChunks::untakenBytes() {
+  return std::size_t(chunks.end - chunks.unused);
+}
+
+void PoolChunks::handOver(void*) {
+  for (BlockPool* pool = chunks.pools; pool != nullptr;) {
+    BlockPool* const next = pool->nextPool_;
+    pool->nextPool_ = nullptr;
+    pool->enlisted_ = false;
+    pool->surrender();
+    pool = next;
+  }
+  PoolReserve::giveRange(0, chunks.unused, chunks.end);
+  chunks = ThreadChunks{};
+}
+
+}  // namespace ropebench
