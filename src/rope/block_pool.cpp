@@ -4,9 +4,9 @@
 #include <cassert>
 #include <new>
 
-#include "rope/system_memory.h"
 #include "rope/pool_chunks.h"
 #include "rope/pool_reserve.h"
+#include "rope/system_memory.h"
 
 namespace ropebench {
 
