@@ -10,7 +10,6 @@
 // finger. When some node on the way is shared, the path from there down is copied as it
 // is. Everything else goes to the general insert (insert_at.h). The finger's nodes are
 // sealed before any descent, so every descent sees exact lengths and contiguous texts.
-#include <cassert>
 #include <cstring>
 #include <limits>
 #include <new>
