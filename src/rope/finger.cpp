@@ -22,19 +22,6 @@ void copyText(const Finger& f, std::int32_t from, std::int32_t to, char* into) {
 
 }  // namespace
 
-void moveGap(Finger& f, std::int32_t at) {
-  const std::int32_t gap = f.bufferSize - f.length;
-  // Without room there is no gap to move (and the bytes may be borrowed, never written).
-  if (gap > 0) {
-    if (at < f.gapAt) {
-      std::memmove(f.bytes + at + gap, f.bytes + at, std::size_t(f.gapAt - at));
-    } else {
-      std::memmove(f.bytes + f.gapAt, f.bytes + f.gapAt + gap, std::size_t(at - f.gapAt));
-    }
-  }
-  f.gapAt = at;
-}
-
 void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32_t leftTurns,
                   Leaf* leaf, std::int32_t start, bool rightTurn) {
   f.depth = std::uint32_t(depth);
@@ -58,7 +45,6 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
 }
 
 void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
-  countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
   const std::int32_t n = f.length;
   const std::int32_t m = std::int32_t(s.size());
   Leaf* leaf = f.leaf;
@@ -71,12 +57,8 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
     f.bufferSize = m;
     f.limit = m;
   } else {
-    // Written in place once, likely written again: room to grow, up to the most a leaf
-    // that takes inserts can hold. (Twice the old length, taken after the cap so that a
-    // leaf of 2^30 bytes or more cannot overflow it.)
     TextStore store;
-    const std::int32_t room = 2 * std::min(n, MaxLeafLength / 2);
-    char* fresh = allocateText(std::max(n + m, room), store);
+    char* fresh = allocateText(grownCapacity(n, n + m), store);
     const std::int32_t size = textCapacity(store);
     copyText(f, 0, at, fresh);
     std::memcpy(fresh + at, s.data(), s.size());
@@ -94,10 +76,13 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
 
 void sealFinger(Finger& f) {
   if (f.leaf == nullptr) return;
-  if (f.gapAt != f.length) {
+  // A full buffer has no gap: its text already lies in one piece, which a move would
+  // only rewrite (and a borrowed one may not be written).
+  if (f.gapAt != f.length && f.bufferSize != f.length) {
     countRule(Rule::GapSealed);
     moveGap(f, f.length);
   }
+  f.gapAt = f.length;
   const std::int32_t inserted = f.length - f.leaf->length;
   if (inserted == 0) return;  // nothing inserted since the nodes were last exact
   f.leaf->length = f.length;

@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <string_view>
 #include <utility>
 
@@ -100,31 +99,39 @@ struct Finger {
   Branch* inlineTurns[kInline];
 };
 
-// Moves the gap so that it starts at `at`: shifts the bytes between the old and the new
-// place across it. Out of line: typing at one spot never needs it.
-void moveGap(Finger& f, std::int32_t at);
+// Counts the leaf row that an insert keeping its leaf's shape takes at position p of a
+// leaf of n bytes: rows 1, 3 and 5 put the text in front, behind, or at p.
+inline void countLeafRow(std::int64_t p, std::int32_t n) {
+  countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
+}
+
+// Moves the gap so that it starts at `at`: the bytes between the old and the new place
+// cross it. A few bytes move inline (the traces that wrap each typed character in quotes
+// step the gap back two bytes on every insert), more with memmove.
+[[gnu::always_inline]] inline void moveGap(Finger& f, std::int32_t at) {
+  const std::int32_t gap = f.bufferSize - f.length;
+  const bool back = at < f.gapAt;
+  char* const from = back ? f.bytes + at : f.bytes + f.gapAt + gap;
+  char* const to = back ? f.bytes + at + gap : f.bytes + f.gapAt;
+  const std::int32_t count = back ? f.gapAt - at : at - f.gapAt;
+  if (count <= 16) {
+    moveSmall(to, from, count);
+  } else {
+    std::memmove(to, from, std::size_t(count));
+  }
+  f.gapAt = at;
+}
 
 // Writes s, 1 to limit - length bytes, at `at` of the finger's leaf, in the buffer as it
-// is. A gap a few bytes away moves inline: the traces that wrap each typed character in
-// quotes step it back two bytes on every insert.
+// is (so the gap is at least m bytes).
 [[gnu::always_inline]] inline void writeAtGap(Finger& f, std::int32_t at, std::string_view s) {
-  countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
   const std::int32_t m = std::int32_t(s.size());
-  if (const std::int32_t step = at - f.gapAt; step != 0) [[unlikely]] {
+  if (at != f.gapAt) [[unlikely]] {
     countRule(at == 0          ? Rule::GapToFront
               : at == f.length ? Rule::GapToEnd
-              : step < 0       ? Rule::GapBehind
+              : at < f.gapAt   ? Rule::GapBehind
                                : Rule::GapAhead);
-    const std::int32_t gap = f.bufferSize - f.length;  // at least m: never 0 here
-    if (step >= -16 && step < 0) {
-      moveSmall(f.bytes + at + gap, f.bytes + at, -step);
-      f.gapAt = at;
-    } else if (step > 0 && step <= 16) {
-      moveSmall(f.bytes + f.gapAt, f.bytes + f.gapAt + gap, step);
-      f.gapAt = at;
-    } else {
-      moveGap(f, at);
-    }
+    moveGap(f, at);
   }
   if (m <= 16) [[likely]] {
     moveSmall(f.bytes + at, s.data(), m);

@@ -34,16 +34,14 @@ namespace {
 // Where in a leaf of n bytes that keeps its shape the text goes: rows 1, 3 and 5 of the
 // leaf rules, which put it in front, behind, or at p.
 std::int32_t offsetInLeaf(std::int32_t p, std::int32_t n) {
-  countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
   return p <= 0 ? 0 : (p >= n ? n : p);
 }
 
 // An insert into the finger's leaf that keeps its shape, in the buffer as it is or in a
 // larger one. An empty text leaves the leaf as it is.
 void writeAtFinger(Finger& f, std::int32_t at, std::string_view s) {
-  if (s.empty()) {
-    countRule(at == 0 ? Rule::Row1 : (at == f.length ? Rule::Row3 : Rule::Row5));
-  } else if (std::int32_t(s.size()) <= f.limit - f.length) {
+  if (s.empty()) return;
+  if (std::int32_t(s.size()) <= f.limit - f.length) {
     writeAtGap(f, at, s);
   } else {
     regrowAtFinger(f, at, s);
@@ -72,6 +70,7 @@ void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::
   branches.reserve(depth - firstShared);
   smalls.reserve(depth - firstShared + 1);  // and the new leaf
 
+  countLeafRow(p, leaf->length);
   const std::int32_t at = offsetInLeaf(p, leaf->length);
   Node* top = m > 0
                   ? newLeafWith(leaf, at, text)
@@ -201,6 +200,7 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   if (Finger* f = rope.finger_) {
     const std::int32_t at = offsetAtFinger(*f, position);
     if (at >= 0 && f->length + m <= MaxLeafLength) {  // the finger's leaf, needing room
+      countLeafRow(std::int64_t(position) - f->start, f->length);
       writeAtFinger(*f, at, text);
       rope.length_ = newLength;
       return;
@@ -274,7 +274,8 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   }
   Leaf* leaf = asLeaf(node);
   if (headers < 2 * Node::kOneRef) {
-    const std::int32_t at = p <= 0 ? 0 : (p >= leaf->length ? leaf->length : p);
+    countLeafRow(p, leaf->length);
+    const std::int32_t at = offsetInLeaf(p, leaf->length);
     rememberPath(f, levels, depth, leftTurns, leaf, start, rightTurn);
     writeAtFinger(f, at, text);
   } else {

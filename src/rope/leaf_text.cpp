@@ -35,12 +35,8 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
     leaf->length = total;
     return;
   }
-  // Written in place once, likely written again: leave room to grow, up to the most a
-  // leaf that takes inserts can hold. (Twice the old length, taken after the cap so that
-  // a leaf of 2^30 bytes or more cannot overflow it.)
   TextStore newStore;
-  const std::int32_t room = 2 * std::min(n, MaxLeafLength / 2);
-  char* fresh = allocateText(std::max(total, room), newStore);
+  char* fresh = allocateText(grownCapacity(n, total), newStore);
   std::memcpy(fresh, leaf->bytes, std::size_t(p));
   std::memcpy(fresh + p, s.data(), s.size());
   std::memcpy(fresh + p + m, leaf->bytes + p, std::size_t(tail));

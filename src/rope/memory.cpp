@@ -1,8 +1,7 @@
 #include "rope/memory.h"
 
-#include "rope/system_memory.h"
-
 #include "rope/pool_chunks.h"
+#include "rope/system_memory.h"
 
 namespace ropebench {
 

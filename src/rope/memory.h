@@ -39,6 +39,15 @@ inline void* allocateLeafFor(char* bytes, TextStore store) {
   }
 }
 
+// The capacity to ask for when a leaf written in place outgrows its buffer and must hold
+// `total` bytes: written in place once, likely written again, so room to grow, up to the
+// most a leaf that takes inserts can hold. (Twice the old length n, taken after the cap so
+// that a leaf of 2^30 bytes or more cannot overflow it.)
+inline std::int32_t grownCapacity(std::int32_t n, std::int32_t total) {
+  const std::int32_t room = 2 * (n < MaxLeafLength / 2 ? n : MaxLeafLength / 2);
+  return total > room ? total : room;
+}
+
 // Bytes a buffer of this store can hold; 0 when it may not be written in place.
 inline std::int32_t textCapacity(TextStore store) {
   const auto c = std::int32_t(store);

@@ -94,6 +94,7 @@ class Rope {
 #ifndef NDEBUG
   checkFinger(*f, root_.get());
 #endif
+  countLeafRow(std::int64_t(position) - f->start, f->length);
   writeAtGap(*f, at, text);
   length_ = newLength;
   return true;
