@@ -76,13 +76,16 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
 
 void sealFinger(Finger& f) {
   if (f.leaf == nullptr) return;
-  // A full buffer has no gap: its text already lies in one piece, which a move would
-  // only rewrite (and a borrowed one may not be written).
-  if (f.gapAt != f.length && f.bufferSize != f.length) {
-    countRule(Rule::GapSealed);
-    moveGap(f, f.length);
+  // Nothing is written when the nodes are exact already, so that readers on several
+  // threads may seal a sealed rope. A full buffer has no gap: its text already lies in one
+  // piece, which a move would only rewrite (and a borrowed one may not be written).
+  if (f.gapAt != f.length) {
+    if (f.bufferSize != f.length) {
+      countRule(Rule::GapSealed);
+      moveGap(f, f.length);
+    }
+    f.gapAt = f.length;
   }
-  f.gapAt = f.length;
   const std::int32_t inserted = f.length - f.leaf->length;
   if (inserted == 0) return;  // nothing inserted since the nodes were last exact
   f.leaf->length = f.length;
