@@ -54,18 +54,23 @@ bool branchStays(const InsertResult& r, bool merges, Rule grown, Rule shrunk, Ru
   return false;
 }
 
-// The level above an emptied subtree keeps only its other side: a leaf that fits joins
-// (the sibling merge, with nothing to add), anything else is padded to the depth the
-// Branch had, and the levels above apply the shrinking rules. An empty sibling leaves
-// nothing, and the level above drops this one in turn.
+// The level above an emptied subtree keeps only its other side, padded to the depth the
+// Branch had, so that the shrinking rules above can take the level back out; an empty
+// other side (the empty last leaf of a first long insert) leaves nothing, and the level
+// above drops this one in turn.
 void keepOnly(NodeRef sibling, InsertResult& r) {
-  if (sibling->kind() == NodeKind::Leaf && asLeaf(sibling.get())->length == 0) {
-    return;  // the empty last leaf that a first long insert left: both sides are gone
-  }
-  const bool joins =
-      sibling->kind() == NodeKind::Leaf && asLeaf(sibling.get())->length <= MaxLeafLength;
-  countRule(joins ? Rule::EmptiedMerge : Rule::EmptiedUnary);
-  r.setNode(Mode::Shrunk, joins ? std::move(sibling) : makeUnary(std::move(sibling)));
+  if (sibling->kind() == NodeKind::Leaf && asLeaf(sibling.get())->length == 0) return;
+  countRule(Rule::DropEmptied);
+  r.setNode(Mode::Shrunk, makeUnary(std::move(sibling)));
+}
+
+// The sibling merge. After an erase the merged leaf is padded like any subtree that lost
+// a level, so that the shrinking rules above can take the level back out at the top.
+NodeRef merged(NodeRef first, NodeRef second, bool erasing) {
+  NodeRef leaf = mergeLeaves(std::move(first), std::move(second));
+  if (!erasing) return leaf;
+  countRule(Rule::EraseMerge);
+  return makeUnary(std::move(leaf));
 }
 
 void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
@@ -117,7 +122,7 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
     const std::int32_t leftLength = node->leftLength;  // bumped on the way down
     freeShell(node);
     if (r.mode == Mode::SameShape) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
     } else if (r.mode == Mode::Grown) {
       r = growLeft(std::move(r), std::move(right), leftLength);
     } else {
@@ -131,7 +136,7 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
     keepOnly(std::move(right), r);
   } else if (r.mode == Mode::SameShape) {
     if (mergeable(r.parts[0].get(), right.get())) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
     } else {
       r.setNode(Mode::SameShape, makeBranchWithLength(checkedAdd(node->leftLength, m),
                                                       std::move(r.parts[0]), std::move(right)));
@@ -144,7 +149,7 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
   }
 }
 
-void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
+void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
     if (r.mode == Mode::Emptied) {
@@ -165,7 +170,7 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
     const std::int32_t leftLength = node->leftLength;
     freeShell(node);
     if (r.mode == Mode::SameShape) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
     } else if (r.mode == Mode::Grown) {
       r = growRight(std::move(left), std::move(r), leftLength);
     } else {
@@ -179,7 +184,7 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
     keepOnly(std::move(left), r);
   } else if (r.mode == Mode::SameShape) {
     if (mergeable(left.get(), r.parts[0].get())) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
     } else {
       r.setNode(Mode::SameShape,
                 makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
@@ -271,7 +276,7 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdi
     } else if (path.wentLeft(i)) {
       joinLeft(asBranch(level), path.unique(i), owned, r, m);
     } else {
-      joinRight(asBranch(level), path.unique(i), owned, r);
+      joinRight(asBranch(level), path.unique(i), owned, r, m);
     }
   }
   pending.count = 0;
