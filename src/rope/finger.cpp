@@ -4,7 +4,8 @@
 #include <cassert>
 #include <cstring>
 
-#include "rope/memory.h"
+#include "memory/memory.h"
+#include "rope/leaf_size.h"
 #include "rope/path_stack.h"
 #include "rope/rule_counts.h"
 

@@ -1,8 +1,8 @@
 #include "rope/leaf_rules.h"
 
 #include "rope/checked.h"
+#include "rope/leaf_size.h"
 #include "rope/leaf_text.h"
-#include "rope/memory.h"
 #include "rope/nodes.h"
 #include "rope/rule_counts.h"
 

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "memory/memory.h"
 #include "rope/checked.h"
-#include "rope/memory.h"
+#include "rope/leaf_size.h"
 #include "rope/nodes.h"
 #include "rope/path_copy.h"
 

@@ -1,4 +1,4 @@
-#include "rope/system_memory.h"
+#include "memory/system_memory.h"
 
 #include <cstdlib>
 

@@ -1,12 +1,12 @@
-#include "rope/block_pool.h"
+#include "memory/block_pool.h"
 
 #include <algorithm>
 #include <cassert>
 #include <new>
 
-#include "rope/pool_chunks.h"
-#include "rope/pool_reserve.h"
-#include "rope/system_memory.h"
+#include "memory/pool_chunks.h"
+#include "memory/pool_reserve.h"
+#include "memory/system_memory.h"
 
 namespace ropebench {
 

@@ -1,4 +1,4 @@
-#include "rope/pool_reserve.h"
+#include "memory/pool_reserve.h"
 
 #include <algorithm>
 #include <mutex>
