@@ -1,3 +1,5 @@
+// A pool's slow paths (block_pool.h): new runs, blocks from the reserve, the hand-over at
+// a thread's end, counting live blocks, and the malloc path of sanitizer builds.
 #include "memory/block_pool.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Text buffers of sixteen size classes and heap texts, and the counts of what is live.
 #include "memory/memory.h"
 
 #include "memory/pool_chunks.h"

@@ -1,8 +1,8 @@
 // The memory layer as the tree sees it: blocks for nodes of its two sizes, text buffers
-// of a size class, their release, and the counts that show nothing is left behind. The
-// pools behind it (block_pool.h, pool_chunks.h, pool_reserve.h, free_block.h) are its own;
-// the one other header a user includes is system_memory.h, the seam through which all of
-// it reaches the system and through which tests make a request fail.
+// of a size class (text_store.h, the class a leaf records), their release, and the counts
+// that show nothing is left behind. The pools behind it (block_pool.h, pool_chunks.h,
+// pool_reserve.h, free_block.h) are the layer's own. Beside these, users reach the system
+// through system_memory.h, the seam every request passes and tests make fail.
 #pragma once
 
 #include <cstddef>

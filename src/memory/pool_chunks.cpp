@@ -1,3 +1,5 @@
+// A thread's chunks (pool_chunks.h): taking them from the system, small pages first and
+// huge pages once the thread has grown, and handing them over when the thread ends.
 #include "memory/pool_chunks.h"
 
 #include <pthread.h>

@@ -1,3 +1,5 @@
+// The process-wide reserve of what ended threads' pools left (pool_reserve.h), under one
+// lock.
 #include "memory/pool_reserve.h"
 
 #include <algorithm>

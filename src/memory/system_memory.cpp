@@ -1,3 +1,4 @@
+// The system-memory seam (system_memory.h): malloc and free behind a test's armed failure.
 #include "memory/system_memory.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The finger's own work: writing into its leaf's gap buffer when the text outgrows it,
+// sealing the gap and the Branch lengths above it, and reading the leaf around the gap.
 #include "rope/finger.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The general insert (insert_at.h): the descent to the leaf, and the join of each level
+// on the way back up, rebuilt in place where the node is unique.
 #include "rope/insert_at.h"
 
 #include "io/failure.h"

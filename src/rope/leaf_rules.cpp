@@ -1,3 +1,5 @@
+// The leaf rules (leaf_rules.h): rows 1 to 8, tried in order, for a leaf that receives
+// an inserted text.
 #include "rope/leaf_rules.h"
 
 #include "rope/checked.h"

@@ -1,3 +1,5 @@
+// A leaf's text made from pieces of another (leaf_text.h): rewritten in place when the
+// leaf is unshared and its buffer has room, otherwise a new buffer or a new leaf.
 #include "rope/leaf_text.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Building nodes from the memory layer's blocks, and taking them apart: the last reference
+// to a node frees it and lowers its children's counts.
 #include "rope/nodes.h"
 
 #include <cstring>
