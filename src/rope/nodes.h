@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "memory/memory.h"
 #include "rope/node_ref.h"
 
 namespace ropebench {
@@ -13,6 +14,17 @@ namespace ropebench {
 // The header of a node just built: one reference, its kind and (for a leaf) its store.
 constexpr std::uint32_t newHeader(NodeKind kind, TextStore store = TextStore::Borrowed) {
   return Node::kOneRef | std::uint32_t(store) << 3 | std::uint32_t(kind);
+}
+
+// The node of a new leaf whose text is already allocated. Should there be none, the text
+// goes back, so that no text is left without a leaf to hold it.
+inline void* allocateLeafFor(char* bytes, TextStore store) {
+  try {
+    return allocateSmallNode();
+  } catch (...) {
+    releaseText(bytes, store);
+    throw;
+  }
 }
 
 // The empty rope's leaf, shared by every empty rope and never written.
