@@ -94,7 +94,7 @@ class Rope {
   if (at < 0 || text.size() - 1 >= std::size_t(f->limit - f->length)) return false;
   std::int32_t newLength;
   if (__builtin_add_overflow(length_, std::int32_t(text.size()), &newLength)) return false;
-#ifndef NDEBUG
+#if ROPEBENCH_CHECK_FINGER
   checkFinger(*f, root_.get());
 #endif
   countLeafRow(std::int64_t(position) - f->start, f->length);
