@@ -141,16 +141,16 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
 //
 // The views stay valid and read the same bytes for as long as `rope` keeps the value it
 // had when flattened. Only three things end them:
-//  - handing the rope over to insert or erase (insert(std::move(rope), ...),
-//    insertInto(rope, ...) and their erase counterparts), which may write its nodes in
-//    place, even when it then raises;
+//  - handing the rope over to an edit (insert(std::move(rope), ...), insertInto(rope, ...),
+//    and alike any other edit given the rope itself), which may write its nodes in place,
+//    even when it then raises;
 //  - assigning another value to the rope (copy or move assignment, unless from itself);
 //  - destroying the rope.
 // Everything else leaves them as they are: copying the rope (copy construction, or
-// assigning it to another rope), root(), flatten, ropeLength, and inserting into or
-// erasing from a copy, including when any of these raises. Moving the rope moves the views
-// with its value: they then belong to the rope it was moved into. A copy does not keep
-// them alive: once the flattened rope is gone they may dangle, though its copies live on.
+// assigning it to another rope), root(), flatten, ropeLength, and editing a copy,
+// including when any of these raises. Moving the rope moves the views with its value:
+// they then belong to the rope it was moved into. A copy does not keep them alive: once
+// the flattened rope is gone they may dangle, though its copies live on.
 // Sealing the rope for a copy or root() never moves bytes that a view reads: where it
 // would, the leaf's text goes to a fresh buffer and the old one is kept until one of the
 // three things above happens. Should that buffer not be had, the copy or root() raises
