@@ -216,6 +216,9 @@ TEST(FlattenViews, TheRetiredBufferGoesWhenTheRopeIsNextWrittenOrDropped) {
             *rope = emptyRope();
             break;
         }
+        if (end.end != End::NextInsert) {  // the rope, if still there, holds no buffer
+          EXPECT_EQ(liveTextBuffers(), atStart);
+        }
         rope.reset();
         EXPECT_EQ(liveTextBuffers(), atStart);
       }
