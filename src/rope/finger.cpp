@@ -77,8 +77,20 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
 
 namespace {
 
-// Closes the gap in place: the bytes behind it move to its start.
-void closeGapInPlace(Finger& f) {
+// Gives the leaf and the Branches where the way turned left the bytes inserted since the
+// nodes were last exact.
+[[gnu::always_inline]] inline void addInsertedLengths(Finger& f) {
+  const std::int32_t inserted = f.length - f.leaf->length;
+  if (inserted == 0) return;
+  f.leaf->length = f.length;
+  Branch* const* turns = f.turnedLeft;
+  for (std::uint32_t i = 0; i < f.leftTurns; ++i)
+    turns[i]->leftLength += inserted;
+}
+
+// Seals the finger's leaf, closing the gap by moving the bytes behind it to its start. A
+// call of its own, so that sealFinger's case of no leaf saves no registers.
+[[gnu::noinline]] void sealLeafInPlace(Finger& f) {
   // A full buffer has no gap: its text already lies in one piece, which a move would only
   // rewrite (and a borrowed one may not be written).
   if (f.gapAt != f.length) {
@@ -88,17 +100,7 @@ void closeGapInPlace(Finger& f) {
     }
     f.gapAt = f.length;
   }
-}
-
-// Gives the leaf and the Branches where the way turned left the bytes inserted since the
-// nodes were last exact.
-void addInsertedLengths(Finger& f) {
-  const std::int32_t inserted = f.length - f.leaf->length;
-  if (inserted == 0) return;
-  f.leaf->length = f.length;
-  Branch* const* turns = f.turnedLeft;
-  for (std::uint32_t i = 0; i < f.leftTurns; ++i)
-    turns[i]->leftLength += inserted;
+  addInsertedLengths(f);
 }
 
 }  // namespace
@@ -112,12 +114,12 @@ void releaseRetired(Finger& f) {
 }
 
 void sealFinger(Finger& f) {
-  if (f.leaf == nullptr) {  // the only time a buffer can be retired
-    releaseRetired(f);
+  if (f.leaf == nullptr) {  // a buffer is retired only while no leaf is named
+    if (f.retired != nullptr) [[unlikely]]
+      releaseRetired(f);
     return;
   }
-  closeGapInPlace(f);
-  addInsertedLengths(f);
+  sealLeafInPlace(f);
 }
 
 void sealForReaders(Finger& f) {
@@ -146,8 +148,7 @@ void sealForReaders(Finger& f) {
     return;
   }
   // The bytes behind the gap fit in it, so moving them leaves their old place as it was.
-  closeGapInPlace(f);
-  addInsertedLengths(f);
+  sealLeafInPlace(f);
 }
 
 void endFinger(Finger& f) {
