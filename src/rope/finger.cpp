@@ -88,9 +88,8 @@ namespace {
     turns[i]->leftLength += inserted;
 }
 
-// Seals the finger's leaf, closing the gap by moving the bytes behind it to its start. A
-// call of its own, so that sealFinger's case of no leaf saves no registers.
-[[gnu::noinline]] void sealLeafInPlace(Finger& f) {
+// Seals the named leaf in place: the bytes behind the gap move to its start.
+[[gnu::always_inline]] inline void sealInPlace(Finger& f) {
   // A full buffer has no gap: its text already lies in one piece, which a move would only
   // rewrite (and a borrowed one may not be written).
   if (f.gapAt != f.length) {
@@ -101,6 +100,11 @@ namespace {
     f.gapAt = f.length;
   }
   addInsertedLengths(f);
+}
+
+// The same, a call of its own, so that sealFinger's case of no leaf saves no registers.
+[[gnu::noinline]] void sealInPlaceOutOfLine(Finger& f) {
+  sealInPlace(f);
 }
 
 }  // namespace
@@ -119,7 +123,7 @@ void sealFinger(Finger& f) {
       releaseRetired(f);
     return;
   }
-  sealLeafInPlace(f);
+  sealInPlaceOutOfLine(f);
 }
 
 void sealForReaders(Finger& f) {
@@ -148,7 +152,7 @@ void sealForReaders(Finger& f) {
     return;
   }
   // The bytes behind the gap fit in it, so moving them leaves their old place as it was.
-  sealLeafInPlace(f);
+  sealInPlace(f);
 }
 
 void endFinger(Finger& f) {
