@@ -1,14 +1,15 @@
 // ropebench_gap_copy: what copying a rope costs while its finger holds an open gap, the
 // case where the copy must seal the original first.
 //
-//   ropebench_gap_copy [--ropes K] [--rounds R]
+//   ropebench_gap_copy [--ropes K] [--rounds R] [--case NAME]
 //
 // Every round builds K ropes of one case (untimed), each handed over until its finger's
 // leaf has a gap inside it, copies all K (timed as one batch, so the clock's own cost is
 // spread over K copies) and drops the copies and the ropes (untimed). Prints, per case,
 // the median nanoseconds per copy over the rounds, with the fastest and slowest quartile
-// bounds. For instruction counts, run one round under callgrind with
-// --toggle-collect='*copyAll*' (the copies) or '*dropAll*' (dropping the ropes after them).
+// bounds. --case runs one case alone, so that the cases before it have not left the pools'
+// free blocks in another order. For instruction counts, run one round under callgrind
+// with --toggle-collect='*copyAll*' (the copies) or '*dropAll*' (dropping the ropes after).
 //
 // Cases (the gap as the last insert leaves it):
 //   reproducer  one leaf: 60 bytes, 21 bytes typed after byte 10 (buffer 128, text 81,
@@ -110,19 +111,23 @@ int main(int argc, char** argv) {
   using namespace ropebench;
   using namespace ropebench::bench;
   int ropeCount = 500, rounds = 200;
+  const char* only = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--ropes") == 0) {
       ropeCount = parseCount(argv[i + 1]);
     } else if (std::strcmp(argv[i], "--rounds") == 0) {
       rounds = parseCount(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--case") == 0) {
+      only = argv[i + 1];
     } else {
-      std::fprintf(stderr, "usage: ropebench_gap_copy [--ropes K] [--rounds R]\n");
+      std::fprintf(stderr, "usage: ropebench_gap_copy [--ropes K] [--rounds R] [--case NAME]\n");
       return 2;
     }
   }
   std::printf("%-11s %9s %9s %9s   ns per copy of %d ropes, %d rounds\n", "case", "q25", "median",
               "q75", ropeCount, rounds);
   for (const Case& c : kCases) {
+    if (only != nullptr && std::strcmp(only, c.name) != 0) continue;
     const std::forward_list<std::string_view> views = flatten(c.build());
     if (std::size_t(std::distance(views.begin(), views.end())) != c.pieces) {
       std::fprintf(stderr, "ropebench_gap_copy: %s has no open gap\n", c.name);
