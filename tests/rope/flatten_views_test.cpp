@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "rope/memory.h"
+#include "memory/memory.h"
 #include "rope/path_copy.h"
 #include "rope/rope.h"
 #include "rope/rope_internal.h"
-#include "rope/system_memory.h"
+#include "memory/system_memory.h"
 #include "shape.h"
 
 namespace ropebench {
