@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "memory/memory.h"
+#include "memory/system_memory.h"
 #include "rope/path_copy.h"
 #include "rope/rope.h"
 #include "rope/rope_internal.h"
-#include "memory/system_memory.h"
 #include "shape.h"
 
 namespace ropebench {
