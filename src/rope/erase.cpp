@@ -4,11 +4,12 @@
 // leaf the finger names: the gap there absorbs them (finger.h) when the leaf keeps its
 // shape. In a rope handed over, a descent that only looks finds any other such leaf and
 // makes it the finger's; in a rope with shared nodes, the path down to it is copied as it
-// is (shared_path.h). Every other erase goes leaf by leaf from the front of the range:
-// each step takes
-// the range's part inside one leaf through the general descent (insert_at.h), whose leaf
-// rule cuts or empties that leaf and whose joins rebuild the levels above by the
-// balancing rules, so a range across many leaves costs one descent per leaf it touches.
+// is (shared_path.h). Every other erase goes step by step from the front of the range:
+// each step takes the highest subtree on the way to the range's first byte that lies
+// wholly inside it, or else that byte's leaf's part of the range, through the general
+// descent (insert_at.h), whose rules drop the subtree or cut the leaf and rebuild the
+// levels above. A range across many leaves costs a few descents for each level of the
+// subtrees it covers, not one per leaf.
 #include <algorithm>
 #include <string>
 
@@ -32,28 +33,6 @@ namespace {
 
 [[noreturn, gnu::cold]] void refuseNegativeLength(std::int32_t length) {
   raise(Failure::fail("erase: negative length " + std::to_string(length)));
-}
-
-// Bytes from `position` (inside the document) to the end of the leaf that holds it.
-std::int32_t bytesToLeafEnd(const Node* node, std::int32_t position) {
-  for (;;) {
-    switch (node->kind()) {
-      case NodeKind::Branch: {
-        const Branch* b = asBranch(node);
-        const bool left = position < b->leftLength;
-        if (!left) position -= b->leftLength;
-        node = left ? b->left : b->right;
-        break;
-      }
-      case NodeKind::Unary:
-        node = asUnary(node)->child;
-        break;
-      case NodeKind::Leaf:
-        return asLeaf(node)->length - position;
-      default:
-        raiseAuxConstructor();
-    }
-  }
 }
 
 }  // namespace
@@ -118,11 +97,11 @@ struct RopeEraser {
     return true;
   }
 
-  static void eraseLeafByLeaf(Rope& rope, std::int32_t from, std::int32_t count) {
+  static void eraseStepByStep(Rope& rope, std::int32_t from, std::int32_t count) {
     if (rope.finger_) endFinger(*rope.finger_);  // the steps may free what it names
     while (count > 0) {
-      const std::int32_t step = std::min(count, bytesToLeafEnd(rope.root_.get(), from));
-      rope.root_ = finishRoot(eraseAt(std::move(rope.root_), from, step));
+      const std::int32_t step = eraseStep(rope.root_.get(), rope.length_, from, count);
+      rope.root_ = finishRoot(eraseAt(std::move(rope.root_), rope.length_, from, step));
       rope.length_ -= step;
       count -= step;
     }
@@ -142,7 +121,7 @@ void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length) {
   } else if (RopeEraser::eraseAfterDescent(rope, from, to - from)) {
     return;
   }
-  RopeEraser::eraseLeafByLeaf(rope, from, to - from);
+  RopeEraser::eraseStepByStep(rope, from, to - from);
 }
 
 Rope erase(Rope rope, std::int32_t position, std::int32_t length) {

@@ -2,6 +2,8 @@
 // on the way back up, rebuilt in place where the node is unique.
 #include "rope/insert_at.h"
 
+#include <algorithm>
+
 #include "io/failure.h"
 #include "rope/checked.h"
 #include "rope/leaf_rules.h"
@@ -245,9 +247,10 @@ std::size_t settledLevels(const PathStack& path, std::size_t i, InsertResult& r)
 // The descent and the way back up shared by insert (text) and erase (`erased` bytes from
 // the position): m is what the document's length changes by, which every leftLength
 // where the way turned left follows.
-InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text,
-                    std::int32_t erased) {
+InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text, std::int32_t erased,
+                    std::int32_t length) {
   const std::int32_t m = erased > 0 ? -erased : std::int32_t(text.size());
+  std::int32_t len = length;  // an erase's: the text length of `node`
   PathStack path;
   Node** entries = path.entries();  // the count stays in a local while the loop runs
   std::size_t depth = 0, uniqueLevels = 0, capacity = path.capacity();
@@ -260,6 +263,7 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text,
       if (kind != NodeKind::Leaf) raiseAuxConstructor();
       break;
     }
+    if (erased > 0 && p == 0 && len == erased) break;  // a subtree the erase takes whole
     if (depth == capacity) {
       entries = path.grow(depth);
       capacity = path.capacity();
@@ -267,14 +271,17 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text,
     uniqueLevels += unique;
     if (kind == NodeKind::Branch) {
       Branch* b = asBranch(node);
-      const bool left = p < b->leftLength;
+      const std::int32_t k = b->leftLength;
+      const bool left = p < k;
       entries[depth++] = tagged(b, left);
       if (left) {
-        if (unique) b->leftLength = checkedAdd(b->leftLength, m);
+        if (unique) b->leftLength = checkedAdd(k, m);
         node = b->left;
+        len = k;
       } else {
-        p = checkedSub(p, b->leftLength);
+        p = checkedSub(p, k);
         node = b->right;
+        len -= k;
       }
     } else {
       entries[depth++] = node;
@@ -286,11 +293,10 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text,
 
   root.release();  // from here the path carries the reference to the root
   PendingLevels pending{path, path.size()};
-  Leaf* leaf = asLeaf(node);
-  const bool leafOwned = path.empty() || path.unique(path.size() - 1);
-  NodeRef target = leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf);
-  InsertResult r = erased > 0 ? eraseFromLeaf(std::move(target), p, erased)
-                              : insertIntoLeaf(std::move(target), text, p);
+  const bool targetOwned = path.empty() || path.unique(path.size() - 1);
+  NodeRef target = targetOwned ? NodeRef::adopt(node) : NodeRef::share(node);
+  InsertResult r = erased == 0 ? insertIntoLeaf(std::move(target), text, p)
+                               : eraseFromNode(std::move(target), p, erased);
   for (std::size_t i = path.size(); i-- > 0;) {
     pending.count = i;
     Node* level = path.node(i);
@@ -315,11 +321,36 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text,
 }  // namespace
 
 InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
-  return editAt(std::move(root), position, text, 0);
+  return editAt(std::move(root), position, text, 0, 0);
 }
 
-InsertResult eraseAt(NodeRef root, std::int32_t position, std::int32_t count) {
-  return editAt(std::move(root), position, {}, count);
+InsertResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count) {
+  return editAt(std::move(root), position, {}, count, length);
+}
+
+std::int32_t eraseStep(const Node* node, std::int32_t length, std::int32_t position,
+                       std::int32_t count) {
+  std::int32_t p = position;
+  for (;;) {
+    if (p == 0 && length <= count) return length;
+    switch (node->kind()) {
+      case NodeKind::Branch: {
+        const Branch* b = asBranch(node);
+        const bool left = p < b->leftLength;
+        length = left ? b->leftLength : length - b->leftLength;
+        p = left ? p : p - b->leftLength;
+        node = left ? b->left : b->right;
+        break;
+      }
+      case NodeKind::Unary:
+        node = asUnary(node)->child;
+        break;
+      case NodeKind::Leaf:
+        return std::min(count, length - p);
+      default:
+        raiseAuxConstructor();
+    }
+  }
 }
 
 NodeRef finishRoot(InsertResult r) {

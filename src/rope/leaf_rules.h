@@ -14,9 +14,11 @@ namespace ropebench {
 // An unshared leaf is rewritten in place where the row keeps it.
 InsertResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p);
 
-// Erases `count` bytes at p from the leaf, 0 <= p < n and 1 <= count <= n - p, consuming
-// the reference. E1: every byte goes, and the level above drops the leaf (mode Emptied,
-// an empty leaf standing for it). E2: the rest stays one leaf of the same shape.
-InsertResult eraseFromLeaf(NodeRef leaf, std::int32_t p, std::int32_t count);
+// Erases `count` bytes at p from the node where an erase step ends (insert_at.h),
+// consuming the reference. E1: every byte of the node goes, a whole subtree or a leaf,
+// and the level above drops it (mode Emptied, the empty leaf standing for it). E2: part
+// of a leaf goes (0 <= p, p + count <= n, count < n), and the rest stays one leaf of the
+// same shape.
+InsertResult eraseFromNode(NodeRef node, std::int32_t p, std::int32_t count);
 
 }  // namespace ropebench

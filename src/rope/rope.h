@@ -139,13 +139,14 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   return rope;
 }
 
-// Erase takes the range out leaf by leaf from its front: each step erases the range's
-// part inside the leaf holding its first byte, through the same descent and rebuild as
-// insert, with these rules (those of insert apply unchanged wherever these are silent):
+// Erase takes the range out step by step from its front. A step ends at the highest node
+// on the way to the range's first byte whose text starts there and lies wholly inside the
+// range, or else at the leaf holding that byte; it goes through the same descent and
+// rebuild as insert, with these rules (those of insert apply wherever these are silent):
 //
-//   at the leaf (n bytes, c of them erased)  mode       node handed up
-//   E1  c = n                                Emptied    nothing (the leaf goes)
-//   E2  c < n                                SameShape  Leaf(the n - c bytes left)
+//   where the step ends (n bytes, c erased)  mode       node handed up
+//   E1  c = n: a whole subtree or leaf       Emptied    nothing (it goes)
+//   E2  c < n, inside a leaf                 SameShape  Leaf(the n - c bytes left)
 //
 //   at the level above, by the mode from below
 //   Unary,  Emptied                          Emptied    nothing (the Unary goes too)

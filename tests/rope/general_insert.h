@@ -18,8 +18,8 @@ namespace ropebench::testing {
 // may still take the fast paths (which require unshared nodes).
 std::string shapeByGeneralRules(const Rope& rope, std::int32_t position, std::string_view text);
 
-// The same for erasing `length` bytes at `position` (clamped to the document), leaf by
-// leaf from the range's front, each step by the general rules on a shared root.
+// The same for erasing `length` bytes at `position` (clamped to the document), step by
+// step from the range's front, each step by the general rules on a shared root.
 std::string shapeByGeneralErase(const Rope& rope, std::int32_t position, std::int32_t length);
 
 }  // namespace ropebench::testing

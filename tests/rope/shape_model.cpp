@@ -174,7 +174,7 @@ Result insertInto(const Ref& t, std::int32_t p, std::int32_t m) {
   return {Mode::SameShape, branchWith(k, left(t), r.node)};
 }
 
-// Erasing c bytes at p, all inside one leaf: a leaf that loses every byte is dropped by
+// Erasing one step's c bytes at p: a subtree or leaf that loses every byte is dropped by
 // the level above, which keeps its other side padded; a merge of leaves is padded too.
 Result keepOnly(const Ref& sibling) {
   if (is(sibling, Kind::Leaf) && sibling->length == 0) return {Mode::Emptied, leaf(0)};
@@ -182,6 +182,7 @@ Result keepOnly(const Ref& sibling) {
 }
 
 Result eraseFrom(const Ref& t, std::int32_t p, std::int32_t c) {
+  if (p == 0 && spineLength(t) == c) return {Mode::Emptied, leaf(0)};  // the whole subtree
   if (is(t, Kind::Leaf)) {
     return t->length == c ? Result{Mode::Emptied, leaf(0)}
                           : Result{Mode::SameShape, leaf(t->length - c)};
@@ -208,11 +209,14 @@ Result eraseFrom(const Ref& t, std::int32_t p, std::int32_t c) {
   return {Mode::SameShape, branchWith(k, left(t), r.node)};
 }
 
-// Bytes from p to the end of the leaf that holds byte p.
-std::int32_t toLeafEnd(const Ref& t, std::int32_t p) {
-  if (is(t, Kind::Leaf)) return t->length - p;
-  if (is(t, Kind::Unary)) return toLeafEnd(child(t), p);
-  return p < t->length ? toLeafEnd(left(t), p) : toLeafEnd(right(t), p - t->length);
+// The bytes one step of erasing c bytes from p takes: the highest subtree on the way to
+// byte p that starts there and ends inside the range, else the rest of p's leaf.
+std::int32_t stepOf(const Ref& t, std::int32_t p, std::int32_t c) {
+  const std::int64_t length = spineLength(t);
+  if (p == 0 && length <= c) return std::int32_t(length);
+  if (is(t, Kind::Leaf)) return std::min<std::int32_t>(c, t->length - p);
+  if (is(t, Kind::Unary)) return stepOf(child(t), p, c);
+  return p < t->length ? stepOf(left(t), p, c) : stepOf(right(t), p - t->length, c);
 }
 
 Ref finish(const Result& r) {
@@ -299,8 +303,7 @@ void ShapeModel::erase(std::int32_t position, std::int32_t length) {
   std::int64_t from = std::max(position, 0);
   std::int64_t to = std::min(std::int64_t(position) + length, spineLength(root_));
   while (from < to) {
-    const auto step =
-        std::int32_t(std::min<std::int64_t>(to - from, toLeafEnd(root_, std::int32_t(from))));
+    const std::int32_t step = stepOf(root_, std::int32_t(from), std::int32_t(to - from));
     root_ = finish(eraseFrom(root_, std::int32_t(from), step));
     to -= step;
   }
