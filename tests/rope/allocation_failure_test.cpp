@@ -66,7 +66,7 @@ struct Case {
   // The insert asks the system for memory whatever the build: heap texts, the finger, deep
   // paths. (With pools, other inserts may find all they need in the pools.)
   bool asksTheSystemInEveryBuild = false;
-  bool changesNothing = false;  // an erase of nothing, which builds no node
+  bool buildsNothing = false;  // an erase that builds no node
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -201,7 +201,7 @@ TEST_P(AllocationFailure, EachFailureRaisesAndLeavesEveryRopeAsItWas) {
   EXPECT_EQ(live(), atStart);
   // Every copy builds at least one node, and with pools bypassed each node is a request.
   if (c.asksTheSystemInEveryBuild ||
-      (kEveryBlockFromTheSystem && c.given == Given::Copy && !c.changesNothing)) {
+      (kEveryBlockFromTheSystem && c.given == Given::Copy && !c.buildsNothing)) {
     EXPECT_GT(failures, 0u) << "no request to fail";
   }
 }
@@ -230,14 +230,16 @@ std::vector<Case> allCases() {
   }
   for (const testing::EraseCase& c : testing::kEraseCases) {
     for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow}) {
-      const bool changesNothing = *c.before == '\0' || std::string_view(c.before) == c.after;
+      // An erase of nothing, or of everything (the result is the empty rope's leaf).
+      const bool buildsNothing = *c.before == '\0' || std::string_view(c.before) == c.after ||
+                                 std::string_view(c.after) == "L(0)";
       cases.push_back({std::string("erase ") + c.name,
                        c.before,
                        given,
                        {},
                        {c.position, c.length, true},
                        false,
-                       changesNothing});
+                       buildsNothing});
     }
   }
   // Erases the finger takes: in its gap, after a descent that records it, and in a
