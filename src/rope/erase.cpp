@@ -100,8 +100,8 @@ struct RopeEraser {
   static void eraseStepByStep(Rope& rope, std::int32_t from, std::int32_t count) {
     if (rope.finger_) endFinger(*rope.finger_);  // the steps may free what it names
     while (count > 0) {
-      const std::int32_t step = eraseStep(rope.root_.get(), rope.length_, from, count);
-      rope.root_ = finishRoot(eraseAt(std::move(rope.root_), rope.length_, from, step));
+      std::int32_t step;
+      rope.root_ = finishRoot(eraseAt(std::move(rope.root_), rope.length_, from, count, step));
       rope.length_ -= step;
       count -= step;
     }

@@ -244,12 +244,14 @@ std::size_t settledLevels(const PathStack& path, std::size_t i, InsertResult& r)
   return above;
 }
 
-// The descent and the way back up shared by insert (text) and erase (`erased` bytes from
-// the position): m is what the document's length changes by, which every leftLength
-// where the way turned left follows.
-InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text, std::int32_t erased,
-                    std::int32_t length) {
-  const std::int32_t m = erased > 0 ? -erased : std::int32_t(text.size());
+// The descent and the way back up shared by insert (text) and erase (one step of the
+// `eraseCount` bytes from the position, `erased` of them): m is what the text's length
+// changes by, which every leftLength where the way turned left follows.
+InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text,
+                    std::int32_t eraseCount, std::int32_t length, std::int32_t& erased) {
+  // An erase learns its length change at the end of the descent: its leftLengths are
+  // changed then.
+  std::int32_t m = eraseCount > 0 ? 0 : std::int32_t(text.size());
   std::int32_t len = length;  // an erase's: the text length of `node`
   PathStack path;
   Node** entries = path.entries();  // the count stays in a local while the loop runs
@@ -263,7 +265,7 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text, 
       if (kind != NodeKind::Leaf) raiseAuxConstructor();
       break;
     }
-    if (erased > 0 && p == 0 && len == erased) break;  // a subtree the erase takes whole
+    if (eraseCount > 0 && p == 0 && len <= eraseCount) break;  // a subtree it takes whole
     if (depth == capacity) {
       entries = path.grow(depth);
       capacity = path.capacity();
@@ -290,13 +292,20 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text, 
     unique = unique && reusable(node);
   }
   path.setLevels(depth, uniqueLevels);
+  if (eraseCount > 0) {
+    erased = p == 0 && len <= eraseCount ? len : std::min(eraseCount, len - p);
+    m = -erased;
+    for (std::size_t j = 0; j < uniqueLevels; ++j) {
+      if (path.wentLeft(j)) asBranch(path.node(j))->leftLength += m;
+    }
+  }
 
   root.release();  // from here the path carries the reference to the root
   PendingLevels pending{path, path.size()};
   const bool targetOwned = path.empty() || path.unique(path.size() - 1);
   NodeRef target = targetOwned ? NodeRef::adopt(node) : NodeRef::share(node);
-  InsertResult r = erased == 0 ? insertIntoLeaf(std::move(target), text, p)
-                               : eraseFromNode(std::move(target), p, erased);
+  InsertResult r = eraseCount == 0 ? insertIntoLeaf(std::move(target), text, p)
+                                   : eraseFromNode(std::move(target), p, erased);
   for (std::size_t i = path.size(); i-- > 0;) {
     pending.count = i;
     Node* level = path.node(i);
@@ -321,36 +330,13 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text, 
 }  // namespace
 
 InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
-  return editAt(std::move(root), position, text, 0, 0);
+  std::int32_t unused;
+  return editAt(std::move(root), position, text, 0, 0, unused);
 }
 
-InsertResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count) {
-  return editAt(std::move(root), position, {}, count, length);
-}
-
-std::int32_t eraseStep(const Node* node, std::int32_t length, std::int32_t position,
-                       std::int32_t count) {
-  std::int32_t p = position;
-  for (;;) {
-    if (p == 0 && length <= count) return length;
-    switch (node->kind()) {
-      case NodeKind::Branch: {
-        const Branch* b = asBranch(node);
-        const bool left = p < b->leftLength;
-        length = left ? b->leftLength : length - b->leftLength;
-        p = left ? p : p - b->leftLength;
-        node = left ? b->left : b->right;
-        break;
-      }
-      case NodeKind::Unary:
-        node = asUnary(node)->child;
-        break;
-      case NodeKind::Leaf:
-        return std::min(count, length - p);
-      default:
-        raiseAuxConstructor();
-    }
-  }
+InsertResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count,
+                     std::int32_t& erased) {
+  return editAt(std::move(root), position, {}, count, length, erased);
 }
 
 NodeRef finishRoot(InsertResult r) {

@@ -25,16 +25,13 @@ namespace ropebench {
 // returns what the top level hands up.
 InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position);
 
-// One step of an erase of [position, position + count) from a tree of `length` bytes
-// (0 <= position < length, count >= 1): the bytes it takes. The highest subtree on the
-// way to the byte at `position` that starts there and ends inside the range goes whole;
-// else the step ends with the leaf that holds that byte.
-std::int32_t eraseStep(const Node* root, std::int32_t length, std::int32_t position,
-                       std::int32_t count);
-
-// Erases one step's bytes (eraseStep) from the tree under root, `length` bytes long,
-// consuming the reference.
-InsertResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count);
+// One step of an erase of [position, position + count) from the tree under root, `length`
+// bytes long (0 <= position < length, count >= 1), consuming the reference; `erased`
+// tells how many bytes it took. The step ends at the highest subtree on the way to the
+// byte at `position` that starts there and ends inside the range, which goes whole; else
+// at the leaf holding that byte, which loses the range's part inside it.
+InsertResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count,
+                     std::int32_t& erased);
 
 // The rope's new root from the top level's result: the only place where the rope gains
 // a level at the top or drops a Unary there.

@@ -20,8 +20,8 @@ std::string shapeByGeneralErase(const Rope& rope, std::int32_t position, std::in
   std::int32_t to = std::min<std::int32_t>(position + length, ropeLength(root.get()));
   while (from < to) {
     const std::int32_t length = ropeLength(root.get());
-    const std::int32_t step = eraseStep(root.get(), length, from, to - from);
-    root = finishRoot(eraseAt(std::move(root), length, from, step));
+    std::int32_t step;
+    root = finishRoot(eraseAt(std::move(root), length, from, to - from, step));
     to -= step;
   }
   return printShape(root.get());
