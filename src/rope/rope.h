@@ -129,6 +129,14 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   return rope;
 }
 
+// A new rope without the bytes [position, position + length) of the document. The range
+// is clamped to the document: the part before 0 or past the end is ignored (so an empty or
+// entirely outside range changes nothing). A negative length raises a Fail failure and the
+// rope stays as it was; position + length overflowing int32 raises Overflow.
+Rope erase(Rope rope, std::int32_t position, std::int32_t length);
+// rope = erase(std::move(rope), position, length), updated where it lies (like insertInto).
+void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length);
+
 // The leaf texts in document order; the leaf of the rope's finger, while its gap is open
 // inside it, as its two pieces (finger.h). Reads only. The views are valid while `rope`
 // lives and is not handed over to insert, which may write its nodes in place.
