@@ -48,11 +48,35 @@ bool branchStays(const InsertResult& r, bool merges, Rule grown, Rule shrunk, Ru
       if (shrunkRow != shrunk) return false;
       countRule(shrunk);
       return true;
+    case Mode::Emptied:
+      return false;
   }
   return false;
 }
 
+// The level above an emptied subtree keeps only its other side: a leaf that fits joins
+// (the sibling merge, with nothing to add), anything else is padded to the depth the
+// Branch had, and the levels above apply the shrinking rules. An empty sibling leaves
+// nothing, and the level above drops this one in turn.
+void keepOnly(NodeRef sibling, InsertResult& r) {
+  if (sibling->kind() == NodeKind::Leaf && asLeaf(sibling.get())->length == 0) {
+    return;  // the empty last leaf that a first long insert left: both sides are gone
+  }
+  const bool joins =
+      sibling->kind() == NodeKind::Leaf && asLeaf(sibling.get())->length <= MaxLeafLength;
+  countRule(joins ? Rule::EmptiedMerge : Rule::EmptiedUnary);
+  r.setNode(Mode::Shrunk, joins ? std::move(sibling) : makeUnary(std::move(sibling)));
+}
+
 void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
+  if (r.mode == Mode::Emptied) {  // nothing left below: the Unary goes too
+    if (unique) {
+      freeShell(node);
+    } else if (owned) {
+      drop(node);
+    }
+    return;
+  }
   if (unique) {
     if (r.mode == Mode::Grown && !r.isNode()) {
       freeShell(node);
@@ -75,6 +99,11 @@ void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
 void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef right = NodeRef::adopt(node->right);
+    if (r.mode == Mode::Emptied) {
+      freeShell(node);
+      keepOnly(std::move(right), r);
+      return;
+    }
     const Node* changed = r.parts[0].get();
     const bool merges = r.mode == Mode::SameShape && mergeable(changed, right.get());
     const Rule shrunkRow =
@@ -98,7 +127,9 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef right = NodeRef::share(node->right);
-  if (r.mode == Mode::SameShape) {
+  if (r.mode == Mode::Emptied) {
+    keepOnly(std::move(right), r);
+  } else if (r.mode == Mode::SameShape) {
     if (mergeable(r.parts[0].get(), right.get())) {
       r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
     } else {
@@ -116,6 +147,11 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
 void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
+    if (r.mode == Mode::Emptied) {
+      freeShell(node);
+      keepOnly(std::move(left), r);
+      return;
+    }
     const Node* changed = r.parts[0].get();
     const bool merges = r.mode == Mode::SameShape && mergeable(left.get(), changed);
     const Rule shrunkRow =
@@ -139,7 +175,9 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef left = NodeRef::share(node->left);
-  if (r.mode == Mode::SameShape) {
+  if (r.mode == Mode::Emptied) {
+    keepOnly(std::move(left), r);
+  } else if (r.mode == Mode::SameShape) {
     if (mergeable(left.get(), r.parts[0].get())) {
       r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
     } else {
@@ -178,10 +216,11 @@ struct PendingLevels {
   }
 };
 
-}  // namespace
-
-InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
-  const std::int32_t m = std::int32_t(text.size());
+// The descent and the way back up shared by insert and erase: `m` is what the text's
+// length changes by (the inserted length, or minus the erased count), so that every
+// leftLength where the way turned left follows it.
+template <class LeafEdit>
+InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdit editLeaf) {
   PathStack path;
   Node** entries = path.entries();  // the count stays in a local while the loop runs
   std::size_t depth = 0, uniqueLevels = 0, capacity = path.capacity();
@@ -222,7 +261,7 @@ InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position
   PendingLevels pending{path, path.size()};
   Leaf* leaf = asLeaf(node);
   const bool leafOwned = path.empty() || path.unique(path.size() - 1);
-  InsertResult r = insertIntoLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), text, p);
+  InsertResult r = editLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), p);
   for (std::size_t i = path.size(); i-- > 0;) {
     pending.count = i;
     Node* level = path.node(i);
@@ -239,13 +278,34 @@ InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position
   return r;
 }
 
+}  // namespace
+
+InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
+  return editAt(std::move(root), position, std::int32_t(text.size()),
+                [text](NodeRef leaf, std::int32_t p) {
+                  return insertIntoLeaf(std::move(leaf), text, p);
+                });
+}
+
+InsertResult eraseAt(NodeRef root, std::int32_t position, std::int32_t count) {
+  return editAt(std::move(root), position, -count, [count](NodeRef leaf, std::int32_t p) {
+    return eraseFromLeaf(std::move(leaf), p, count);
+  });
+}
+
 NodeRef finishRoot(InsertResult r) {
   auto& [t1, t2, t3] = r.parts;
   switch (r.mode) {
+    case Mode::Emptied:
+      return emptyLeaf();
     case Mode::SameShape:
       return std::move(t1);
     case Mode::Shrunk:
-      return r.kind == NodeKind::Unary ? takeChild(std::move(t1)) : std::move(t1);
+      // A subtree that an erase dropped leaves its sibling padded, which may already be a
+      // Unary: every Unary at the top goes (after an insert there is at most one).
+      while (t1->kind() == NodeKind::Unary)
+        t1 = takeChild(std::move(t1));
+      return std::move(t1);
     case Mode::Grown:
       break;
   }

@@ -58,4 +58,14 @@ InsertResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p) {
   return InsertResult::triple(std::move(a), makeBorrowedLeaf(s), std::move(b));
 }
 
+InsertResult eraseFromLeaf(NodeRef leaf, std::int32_t p, std::int32_t count) {
+  if (count == asLeaf(leaf.get())->length) {
+    countRule(Rule::E1);
+    leaf = NodeRef();  // freed before the empty leaf is made, so a failure loses nothing
+    return InsertResult::node(Mode::Emptied, makeBorrowedLeaf({}));
+  }
+  countRule(Rule::E2);
+  return sameShape(cutLeaf(std::move(leaf), p, count));
+}
+
 }  // namespace ropebench

@@ -13,6 +13,11 @@ namespace {
 // Where empty borrowed texts point, so that no leaf ever holds a null pointer.
 char noBytes[1] = {0};
 
+// The one empty leaf every empty rope holds. Its count is the immortal one, which retain
+// and drop leave alone: it is never freed, never written (it always counts as shared),
+// and ropes on different threads may hold it at once.
+constinit Leaf theEmptyLeaf{{Node::kImmortal | std::uint32_t(NodeKind::Leaf)}, 0, noBytes};
+
 }  // namespace
 
 void raiseOverflow() {
@@ -24,6 +29,10 @@ void raiseAuxConstructor() {
 
 void retainSaturated(const Node* node) {
   if (node->header < Node::kImmortal) raiseOverflow();
+}
+
+NodeRef emptyLeaf() {
+  return NodeRef::share(&theEmptyLeaf);
 }
 
 NodeRef makeBorrowedLeaf(std::string_view text) {

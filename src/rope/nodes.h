@@ -15,6 +15,8 @@ constexpr std::uint32_t newHeader(NodeKind kind, TextStore store = TextStore::Bo
   return Node::kOneRef | std::uint32_t(store) << 3 | std::uint32_t(kind);
 }
 
+// The empty rope's leaf, shared by every empty rope and never written.
+NodeRef emptyLeaf();
 // A leaf over bytes that outlive every rope; they are never copied or written.
 NodeRef makeBorrowedLeaf(std::string_view text);
 // A leaf over a new buffer holding exactly a, then b, then c.
