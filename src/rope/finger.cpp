@@ -1,10 +1,13 @@
+// The finger's own work: writing into its leaf's gap buffer when the text outgrows it,
+// sealing the gap and the Branch lengths above it, and reading the leaf around the gap.
 #include "rope/finger.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-#include "rope/memory.h"
+#include "memory/memory.h"
+#include "rope/leaf_size.h"
 #include "rope/path_stack.h"
 #include "rope/rule_counts.h"
 

@@ -31,10 +31,10 @@
 #include <string_view>
 #include <utility>
 
+#include "memory/system_memory.h"
 #include "rope/move_small.h"
 #include "rope/node.h"
 #include "rope/rule_counts.h"
-#include "rope/system_memory.h"
 
 namespace ropebench {
 

@@ -1,10 +1,12 @@
+// The general insert (insert_at.h): the descent to the leaf, and the join of each level
+// on the way back up, rebuilt in place where the node is unique.
 #include "rope/insert_at.h"
 
 #include "io/failure.h"
 #include "rope/checked.h"
 #include "rope/leaf_rules.h"
+#include "rope/leaf_size.h"
 #include "rope/leaf_text.h"
-#include "rope/memory.h"
 #include "rope/nodes.h"
 #include "rope/path_copy.h"
 #include "rope/path_stack.h"

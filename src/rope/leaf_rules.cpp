@@ -1,8 +1,10 @@
+// The leaf rules (leaf_rules.h): rows 1 to 8, tried in order, for a leaf that receives
+// an inserted text.
 #include "rope/leaf_rules.h"
 
 #include "rope/checked.h"
+#include "rope/leaf_size.h"
 #include "rope/leaf_text.h"
-#include "rope/memory.h"
 #include "rope/nodes.h"
 #include "rope/rule_counts.h"
 

@@ -1,11 +1,14 @@
+// A leaf's text made from pieces of another (leaf_text.h): rewritten in place when the
+// leaf is unshared and its buffer has room, otherwise a new buffer or a new leaf.
 #include "rope/leaf_text.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "memory/memory.h"
 #include "rope/checked.h"
-#include "rope/memory.h"
+#include "rope/leaf_size.h"
 #include "rope/nodes.h"
 #include "rope/path_copy.h"
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "rope/memory.h"
 #include "rope/move_small.h"
 #include "rope/node_ref.h"
 

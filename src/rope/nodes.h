@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "memory/memory.h"
 #include "rope/node_ref.h"
 
 namespace ropebench {
@@ -17,6 +18,18 @@ constexpr std::uint32_t newHeader(NodeKind kind, TextStore store = TextStore::Bo
 
 // The empty rope's leaf, shared by every empty rope and never written.
 NodeRef emptyLeaf();
+
+// The node of a new leaf whose text is already allocated. Should there be none, the text
+// goes back, so that no text is left without a leaf to hold it.
+inline void* allocateLeafFor(char* bytes, TextStore store) {
+  try {
+    return allocateSmallNode();
+  } catch (...) {
+    releaseText(bytes, store);
+    throw;
+  }
+}
+
 // A leaf over bytes that outlive every rope; they are never copied or written.
 NodeRef makeBorrowedLeaf(std::string_view text);
 // A leaf over a new buffer holding exactly a, then b, then c.

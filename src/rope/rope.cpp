@@ -1,3 +1,5 @@
+// The Rope value: assigning one (which ends the copied rope's finger and forgets its own),
+// the empty rope, and ropes over hand-built trees.
 #include "rope/rope.h"
 
 #include "rope/checked.h"

@@ -1,3 +1,4 @@
+// The counts of which balancing rules fired, and their report, in builds that count them.
 #include "rope/rule_counts.h"
 
 namespace ropebench {
