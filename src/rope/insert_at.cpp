@@ -56,18 +56,23 @@ bool branchStays(const InsertResult& r, bool merges, Rule grown, Rule shrunk, Ru
   return false;
 }
 
-// The level above an emptied subtree keeps only its other side: a leaf that fits joins
-// (the sibling merge, with nothing to add), anything else is padded to the depth the
-// Branch had, and the levels above apply the shrinking rules. An empty sibling leaves
-// nothing, and the level above drops this one in turn.
+// The level above an emptied subtree keeps only its other side, padded to the depth the
+// Branch had, so that the shrinking rules above can take the level back out; an empty
+// other side (the empty last leaf of a first long insert) leaves nothing, and the level
+// above drops this one in turn.
 void keepOnly(NodeRef sibling, InsertResult& r) {
-  if (sibling->kind() == NodeKind::Leaf && asLeaf(sibling.get())->length == 0) {
-    return;  // the empty last leaf that a first long insert left: both sides are gone
-  }
-  const bool joins =
-      sibling->kind() == NodeKind::Leaf && asLeaf(sibling.get())->length <= MaxLeafLength;
-  countRule(joins ? Rule::EmptiedMerge : Rule::EmptiedUnary);
-  r.setNode(Mode::Shrunk, joins ? std::move(sibling) : makeUnary(std::move(sibling)));
+  if (sibling->kind() == NodeKind::Leaf && asLeaf(sibling.get())->length == 0) return;
+  countRule(Rule::DropEmptied);
+  r.setNode(Mode::Shrunk, makeUnary(std::move(sibling)));
+}
+
+// The sibling merge. After an erase the merged leaf is padded like any subtree that lost
+// a level, so that the shrinking rules above can take the level back out at the top.
+NodeRef merged(NodeRef first, NodeRef second, bool erasing) {
+  NodeRef leaf = mergeLeaves(std::move(first), std::move(second));
+  if (!erasing) return leaf;
+  countRule(Rule::EraseMerge);
+  return makeUnary(std::move(leaf));
 }
 
 void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
@@ -101,11 +106,6 @@ void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
 void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef right = NodeRef::adopt(node->right);
-    if (r.mode == Mode::Emptied) {
-      freeShell(node);
-      keepOnly(std::move(right), r);
-      return;
-    }
     const Node* changed = r.parts[0].get();
     const bool merges = r.mode == Mode::SameShape && mergeable(changed, right.get());
     const Rule shrunkRow =
@@ -119,41 +119,38 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
     const std::int32_t leftLength = node->leftLength;  // bumped on the way down
     freeShell(node);
     if (r.mode == Mode::SameShape) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
     } else if (r.mode == Mode::Grown) {
       r = growLeft(std::move(r), std::move(right), leftLength);
-    } else {
+    } else if (r.mode == Mode::Shrunk) {
       r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right), leftLength));
+    } else {
+      keepOnly(std::move(right), r);
     }
     return;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef right = NodeRef::share(node->right);
-  if (r.mode == Mode::Emptied) {
-    keepOnly(std::move(right), r);
-  } else if (r.mode == Mode::SameShape) {
+  if (r.mode == Mode::SameShape) {
     if (mergeable(r.parts[0].get(), right.get())) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
     } else {
       r.setNode(Mode::SameShape, makeBranchWithLength(checkedAdd(node->leftLength, m),
                                                       std::move(r.parts[0]), std::move(right)));
     }
   } else if (r.mode == Mode::Grown) {
     r = growLeft(std::move(r), std::move(right), checkedAdd(node->leftLength, m));
-  } else {
+  } else if (r.mode == Mode::Shrunk) {
     r.setNode(Mode::Shrunk,
               shrinkLeft(std::move(r.parts[0]), std::move(right), checkedAdd(node->leftLength, m)));
+  } else {
+    keepOnly(std::move(right), r);
   }
 }
 
-void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
+void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
-    if (r.mode == Mode::Emptied) {
-      freeShell(node);
-      keepOnly(std::move(left), r);
-      return;
-    }
     const Node* changed = r.parts[0].get();
     const bool merges = r.mode == Mode::SameShape && mergeable(left.get(), changed);
     const Rule shrunkRow =
@@ -167,29 +164,31 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
     const std::int32_t leftLength = node->leftLength;
     freeShell(node);
     if (r.mode == Mode::SameShape) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
     } else if (r.mode == Mode::Grown) {
       r = growRight(std::move(left), std::move(r), leftLength);
-    } else {
+    } else if (r.mode == Mode::Shrunk) {
       r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), leftLength));
+    } else {
+      keepOnly(std::move(left), r);
     }
     return;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef left = NodeRef::share(node->left);
-  if (r.mode == Mode::Emptied) {
-    keepOnly(std::move(left), r);
-  } else if (r.mode == Mode::SameShape) {
+  if (r.mode == Mode::SameShape) {
     if (mergeable(left.get(), r.parts[0].get())) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
     } else {
       r.setNode(Mode::SameShape,
                 makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
     }
   } else if (r.mode == Mode::Grown) {
     r = growRight(std::move(left), std::move(r), node->leftLength);
-  } else {
+  } else if (r.mode == Mode::Shrunk) {
     r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), node->leftLength));
+  } else {
+    keepOnly(std::move(left), r);
   }
 }
 
@@ -218,11 +217,12 @@ struct PendingLevels {
   }
 };
 
-// The descent and the way back up shared by insert and erase: `m` is what the text's
-// length changes by (the inserted length, or minus the erased count), so that every
-// leftLength where the way turned left follows it.
-template <class LeafEdit>
-InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdit editLeaf) {
+// The descent and the way back up shared by insert (text) and erase (`erased` bytes from
+// the position): m is what the document's length changes by, which every leftLength
+// where the way turned left follows.
+InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text,
+                    std::int32_t erased) {
+  const std::int32_t m = erased > 0 ? -erased : std::int32_t(text.size());
   PathStack path;
   Node** entries = path.entries();  // the count stays in a local while the loop runs
   std::size_t depth = 0, uniqueLevels = 0, capacity = path.capacity();
@@ -263,7 +263,9 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdi
   PendingLevels pending{path, path.size()};
   Leaf* leaf = asLeaf(node);
   const bool leafOwned = path.empty() || path.unique(path.size() - 1);
-  InsertResult r = editLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), p);
+  NodeRef target = leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf);
+  InsertResult r = erased > 0 ? eraseFromLeaf(std::move(target), p, erased)
+                              : insertIntoLeaf(std::move(target), text, p);
   for (std::size_t i = path.size(); i-- > 0;) {
     pending.count = i;
     Node* level = path.node(i);
@@ -273,7 +275,7 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdi
     } else if (path.wentLeft(i)) {
       joinLeft(asBranch(level), path.unique(i), owned, r, m);
     } else {
-      joinRight(asBranch(level), path.unique(i), owned, r);
+      joinRight(asBranch(level), path.unique(i), owned, r, m);
     }
   }
   pending.count = 0;
@@ -283,16 +285,11 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdi
 }  // namespace
 
 InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
-  return editAt(std::move(root), position, std::int32_t(text.size()),
-                [text](NodeRef leaf, std::int32_t p) {
-                  return insertIntoLeaf(std::move(leaf), text, p);
-                });
+  return editAt(std::move(root), position, text, 0);
 }
 
 InsertResult eraseAt(NodeRef root, std::int32_t position, std::int32_t count) {
-  return editAt(std::move(root), position, -count, [count](NodeRef leaf, std::int32_t p) {
-    return eraseFromLeaf(std::move(leaf), p, count);
-  });
+  return editAt(std::move(root), position, {}, count);
 }
 
 NodeRef finishRoot(InsertResult r) {

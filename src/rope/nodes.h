@@ -16,9 +16,6 @@ constexpr std::uint32_t newHeader(NodeKind kind, TextStore store = TextStore::Bo
   return Node::kOneRef | std::uint32_t(store) << 3 | std::uint32_t(kind);
 }
 
-// The empty rope's leaf, shared by every empty rope and never written.
-NodeRef emptyLeaf();
-
 // The node of a new leaf whose text is already allocated. Should there be none, the text
 // goes back, so that no text is left without a leaf to hold it.
 inline void* allocateLeafFor(char* bytes, TextStore store) {
@@ -30,6 +27,8 @@ inline void* allocateLeafFor(char* bytes, TextStore store) {
   }
 }
 
+// The empty rope's leaf, shared by every empty rope and never written.
+NodeRef emptyLeaf();
 // A leaf over bytes that outlive every rope; they are never copied or written.
 NodeRef makeBorrowedLeaf(std::string_view text);
 // A leaf over a new buffer holding exactly a, then b, then c.

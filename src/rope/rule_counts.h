@@ -39,12 +39,13 @@ enum class Rule : std::uint8_t {
   SR2,
   SR3,
   SR4,
-  // The erase rules: a leaf emptied (E1) or cut (E2); a level above an emptied leaf
-  // joining its leaf sibling (EmptiedMerge) or padding its other sibling (EmptiedUnary).
+  // The erase rules: a leaf emptied (E1) or cut (E2); a sibling merge after an erase,
+  // padded (EraseMerge); a Branch over an emptied subtree, its other side padded
+  // (DropEmptied).
   E1,
   E2,
-  EmptiedMerge,
-  EmptiedUnary,
+  EraseMerge,
+  DropEmptied,
   // Not balancing rules but the states of the finger's gap (finger.h), counted alike so
   // that the randomized tests can show they reach them: an insert behind or ahead of an
   // open gap, at the leaf's front or end with the gap elsewhere, a seal that closed a

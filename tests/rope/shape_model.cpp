@@ -175,10 +175,9 @@ Result insertInto(const Ref& t, std::int32_t p, std::int32_t m) {
 }
 
 // Erasing c bytes at p, all inside one leaf: a leaf that loses every byte is dropped by
-// the level above, which keeps its other side (joined if a leaf that fits, else padded).
+// the level above, which keeps its other side padded; a merge of leaves is padded too.
 Result keepOnly(const Ref& sibling) {
   if (is(sibling, Kind::Leaf) && sibling->length == 0) return {Mode::Emptied, leaf(0)};
-  if (is(sibling, Kind::Leaf) && sibling->length <= kLimit) return {Mode::Shrunk, sibling};
   return {Mode::Shrunk, unary(sibling)};
 }
 
@@ -196,13 +195,15 @@ Result eraseFrom(const Ref& t, std::int32_t p, std::int32_t c) {
     Result r = eraseFrom(left(t), p, c);
     if (r.mode == Mode::Emptied) return keepOnly(right(t));
     if (r.mode == Mode::Shrunk) return {Mode::Shrunk, shrinkLeft(r.node, right(t))};
-    if (merge(r.node, right(t))) return {Mode::Shrunk, leaf(r.node->length + right(t)->length)};
+    if (merge(r.node, right(t))) {
+      return {Mode::Shrunk, unary(leaf(r.node->length + right(t)->length))};
+    }
     return {Mode::SameShape, branchWith(k - c, r.node, right(t))};
   }
   Result r = eraseFrom(right(t), p - k, c);
   if (r.mode == Mode::Emptied) return keepOnly(left(t));
   if (r.mode == Mode::Shrunk) return {Mode::Shrunk, shrinkRight(left(t), r.node)};
-  if (merge(left(t), r.node)) return {Mode::Shrunk, leaf(left(t)->length + r.node->length)};
+  if (merge(left(t), r.node)) return {Mode::Shrunk, unary(leaf(left(t)->length + r.node->length))};
   return {Mode::SameShape, branchWith(k, left(t), r.node)};
 }
 
