@@ -889,7 +889,9 @@ def write_chart(results, context, path):
                            "kept versions: first "
                            f"{HISTORY_RECORDS:,} patches)")
         whole_ms.set_ylabel("milliseconds")
-        whole_ms.legend(fontsize=8, loc="upper left", ncol=2)
+        # Room above the bars for the legends (log scale: a factor).
+        whole_ms.set_ylim(top=whole_ms.get_ylim()[1] * 30)
+        whole_ms.legend(fontsize=8, loc="upper center", ncol=4)
         grouped_bars(whole_ns, whole, "ns_per_patch")
         whole_marks = [
             ("whole_gap_buffer", TARGET_WHOLE_HANDED_OVER_TIMES_GAP_BUFFER, "#2ca02c", "dashed",
@@ -910,7 +912,12 @@ def write_chart(results, context, path):
                                     label=text if t == 0 else None)
         whole_ns.set_title("whole histories: ns per patch (log scale; whiskers: quartiles)")
         whole_ns.set_ylabel("nanoseconds")
-        whole_ns.legend(fontsize=8, loc="upper left")
+        whole_ns.set_ylim(top=whole_ns.get_ylim()[1] * 10)
+        # The structures' colours are in the left panel's legend; here only the targets.
+        handles, labels = whole_ns.get_legend_handles_labels()
+        marks = [(h, l) for h, l in zip(handles, labels) if l.startswith("target")]
+        whole_ns.legend([h for h, _ in marks], [l for _, l in marks], fontsize=8,
+                        loc="upper center", ncol=3)
 
     rounds = max((r.runs for r in results.values()), default=1)
     subtitle = (f"{rounds} interleaved rounds, one process per structure and round "
