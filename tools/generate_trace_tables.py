@@ -13,6 +13,16 @@ answer to whether the data is the reference data. Records name their text by
 offset and length into that block, so the program needs no load-time relocation
 per record.
 
+The insert-only records above carry each text as the program replays it (the
+three quoted traces wrap it). OUT_DIR also receives the whole histories: for each
+trace, <name>_history.cpp with every patch as it is in the file (position,
+deleted count, inserted text), startContent, and the length and SHA-256 of
+endContent; and history_block.cpp with the patches' distinct texts, stored once
+for all four. When a file has endContent, replaying its patches in order, each
+deletion before its insertion, must give endContent exactly, or the build fails
+naming the first patch that reaches outside the document or the first byte that
+differs.
+
 Every file is checked in full before anything is written, and every output is
 written under a temporary name and renamed into place, so bad data fails the
 build with a message naming the file and leaves no half-written source behind.
@@ -91,8 +101,30 @@ def quote(inserted):
     return "'" + content + "'"
 
 
+def ascii_text(path, where, value, what):
+    if not value.isascii():
+        bad = next(c for c in value if ord(c) > 0x7F)
+        raise DataError(path, f"{where}: non-ASCII character U+{ord(bad):04X} in {what}")
+    text = value.encode("ascii")
+    if len(text) > INT32_MAX:
+        raise DataError(
+            path, f"{where}: {what} of {len(text)} bytes exceeds the signed 32-bit range"
+        )
+    return text
+
+
+class Loaded:
+    """One trace file: the insert-only records and the whole history."""
+
+    def __init__(self, records, patches, start, end, digest):
+        self.records = records  # (position, text as the program replays it)
+        self.patches = patches  # (position, deleted, text as in the file)
+        self.start = start  # startContent as bytes
+        self.end = end  # endContent as bytes, None when the file has none
+        self.digest = digest  # SHA-256 of the .json.gz file
+
+
 def load_trace(path, quoted):
-    """Returns the records of one trace as (position, text) pairs, text as bytes."""
     _, packed, doc = read_json(path)
 
     def shape(where, problem):
@@ -103,7 +135,16 @@ def load_trace(path, quoted):
     txns = doc.get("txns")
     if not isinstance(txns, list):
         raise shape("top level", 'expected a "txns" list')
+    contents = {}
+    for key in ("startContent", "endContent"):
+        value = doc.get(key)
+        if value is None:
+            continue
+        if not isinstance(value, str):
+            raise shape(f'"{key}"', "expected a string")
+        contents[key] = ascii_text(path, f'"{key}"', value, "the text")
     records = []
+    patches = []
     for t, txn in enumerate(txns):
         if not isinstance(txn, dict) or not isinstance(txn.get("patches"), list):
             raise shape(f"txns[{t}]", 'expected an object with a "patches" list')
@@ -118,19 +159,47 @@ def load_trace(path, quoted):
                 raise DataError(
                     path, f"{where}: position {pos} is outside the signed 32-bit range"
                 )
-            if not inserted.isascii():
-                bad = next(c for c in inserted if ord(c) > 0x7F)
+            if not 0 <= deleted <= INT32_MAX:
                 raise DataError(
-                    path, f"{where}: non-ASCII character U+{ord(bad):04X} in the inserted text"
+                    path, f"{where}: deleted count {deleted} is outside 0 to 2147483647"
                 )
-            text = (quote(inserted) if quoted else inserted).encode("ascii")
+            raw = ascii_text(path, where, inserted, "the inserted text")
+            text = quote(inserted).encode("ascii") if quoted else raw
             if len(text) > INT32_MAX:
                 raise DataError(
                     path, f"{where}: text of {len(text)} bytes exceeds the signed 32-bit range"
                 )
             records.append((pos, text))
+            patches.append((pos, deleted, raw, where))
+    start = contents.get("startContent", b"")
+    end = contents.get("endContent")
+    if end is not None:
+        check_replay(path, start, patches, end)
     digest = hashlib.sha256(packed).hexdigest()
-    return records, digest
+    return Loaded(records, [(p, d, x) for p, d, x, _ in patches], start, end, digest)
+
+
+def check_replay(path, start, patches, end):
+    """Replays the patches over startContent and compares the result with endContent."""
+    document = bytearray(start)
+    for pos, deleted, text, where in patches:
+        if pos < 0 or pos + deleted > len(document):
+            raise DataError(
+                path,
+                f"{where}: deletes [{pos}, {pos + deleted}) and inserts at {pos}, outside "
+                f"the document of {len(document)} bytes that the patches before it leave",
+            )
+        document[pos : pos + deleted] = text
+    if document != end:
+        differs = next(
+            (i for i, (a, b) in enumerate(zip(document, end)) if a != b),
+            min(len(document), len(end)),
+        )
+        raise DataError(
+            path,
+            f"replaying the patches gives {len(document)} bytes, endContent has {len(end)}, "
+            f"and they differ first at byte {differs}",
+        )
 
 
 def c_escape_table():
@@ -210,6 +279,47 @@ def render_trace(name, source, packed_records):
     return "".join(out)
 
 
+def render_history_block(block, trace_dir):
+    out = [HEADER.format(source=trace_dir)]
+    out.append('#include "traces/history_block.h"\n\n')
+    out.append("namespace ropebench::traces {\n\n")
+    out.append("const char historyBlock[] =\n")
+    out.append("\n".join(string_literal_lines(block)))
+    out.append(";\n")
+    out.append(f"const std::size_t historyBlockSize = {len(block)};\n\n")
+    out.append("}  // namespace ropebench::traces\n")
+    return "".join(out)
+
+
+def render_history(name, source, loaded, packed_patches):
+    out = [HEADER.format(source=source)]
+    out.append('#include "traces/history.h"\n')
+    out.append('#include "traces/history_block.h"\n\n')
+    out.append("namespace ropebench::histories {\n\n")
+    if packed_patches:
+        out.append("namespace {\n\nconstexpr PackedPatch patches[] = {\n")
+        for start in range(0, len(packed_patches), RECORDS_PER_LINE):
+            line = packed_patches[start : start + RECORDS_PER_LINE]
+            out.append("".join(f"{{{p},{d},{o},{n}}}," for p, d, o, n in line))
+            out.append("\n")
+        out.append("};\n\n}  // namespace\n\n")
+        table = "patches"
+    else:
+        table = "nullptr"
+    start = "\n    ".join(string_literal_lines(loaded.start))
+    if loaded.end is None:
+        end_length, end_sha = -1, ""
+    else:
+        end_length, end_sha = len(loaded.end), hashlib.sha256(loaded.end).hexdigest()
+    out.append(
+        f'constinit const History {name}{{"{name}", {table}, {len(packed_patches)}, '
+        f"traces::historyBlock,\n    std::string_view({start},\n"
+        f'                     {len(loaded.start)}),\n    {end_length}, "{end_sha}"}};\n\n'
+    )
+    out.append("}  // namespace ropebench::histories\n")
+    return "".join(out)
+
+
 def write_all(out_dir, files):
     """Writes every file under a temporary name first, then renames them all."""
     os.makedirs(out_dir, exist_ok=True)
@@ -234,27 +344,48 @@ def write_all(out_dir, files):
         raise
 
 
+class TextStore:
+    """A byte block holding every distinct text once."""
+
+    def __init__(self, trace_dir):
+        self.trace_dir = trace_dir
+        self.offsets = {b"": 0}  # the empty text takes no bytes
+        self.block = bytearray()
+
+    def offset(self, text):
+        offset = self.offsets.get(text)
+        if offset is None:
+            offset = self.offsets[text] = len(self.block)
+            self.block += text
+            if len(self.block) > UINT32_MAX:
+                raise DataError(self.trace_dir, "the distinct texts exceed 4 GiB in all")
+        return offset
+
+
 def generate(trace_dir, out_dir):
-    offsets = {b"": 0}  # the empty text takes no bytes
-    block = bytearray()
-    tables = []
+    # The histories' texts get a block of their own (539,774 bytes for the reference data).
+    # Sharing the insert-only block would save only what the quoting leaves intact: 70 KB
+    # for equal texts, 102 KB for texts found inside a quoted one, and it would add bytes
+    # to a block that must stay as the insert-only tables have it.
+    texts = TextStore(trace_dir)
+    history_texts = TextStore(trace_dir)
+    files = []
+    histories = []
     reference = {}
     for name, quoted in TRACES:
         path = os.path.join(trace_dir, f"{name}.json.gz")
-        records, digest = load_trace(path, quoted)
-        reference[name] = digest == REFERENCE_DIGESTS[name]
-        packed = []
-        for pos, text in records:
-            offset = offsets.get(text)
-            if offset is None:
-                offset = offsets[text] = len(block)
-                block += text
-                if len(block) > UINT32_MAX:
-                    raise DataError(trace_dir, "the distinct texts exceed 4 GiB in all")
-            packed.append((pos, offset, len(text)))
-        tables.append((name, path, packed))
-    files = [(f"{name}.cpp", render_trace(name, path, packed)) for name, path, packed in tables]
-    files.append(("text_block.cpp", render_block(bytes(block), reference, trace_dir)))
+        loaded = load_trace(path, quoted)
+        reference[name] = loaded.digest == REFERENCE_DIGESTS[name]
+        packed = [(pos, texts.offset(text), len(text)) for pos, text in loaded.records]
+        files.append((f"{name}.cpp", render_trace(name, path, packed)))
+        patches = [
+            (pos, deleted, history_texts.offset(text), len(text))
+            for pos, deleted, text in loaded.patches
+        ]
+        histories.append((f"{name}_history.cpp", render_history(name, path, loaded, patches)))
+    files.append(("text_block.cpp", render_block(bytes(texts.block), reference, trace_dir)))
+    files += histories
+    files.append(("history_block.cpp", render_history_block(bytes(history_texts.block), trace_dir)))
     write_all(out_dir, files)
 
 

@@ -38,6 +38,18 @@ HISTORIES = {
     "rope_history_cold": ([2761, 739, 809, 571], None),
     "gnu_rope_history": ([691, 1018, 768, 783], [676, 1089, 958, 1038]),
 }
+# ns per patch of the whole histories on the four traces, as a full run gave.
+WHOLE = {
+    "whole_rope": [26, 87, 14, 11],
+    "whole_rope_path_copy": [167, 280, 122, 147],
+    "whole_gnu_rope": [449, 554, 384, 448],
+    "whole_cord": [1310, 1620, 2588, 3059],
+    "whole_std_string": [64, 321, 149, 388],
+    "whole_gap_buffer": [15, 24, 15, 10],
+    "whole_rope_history": [557, 910, 579, 432],
+    "whole_gnu_rope_history": [660, 392, 315, 294],
+}
+PATCHES = {"svelte": 19749, "rust23": 40173, "tesk23": 137993, "automerge": 259778}
 # How each round's value differs from the first round's: a spread for the whiskers.
 ROUND_FACTORS = [1.0, 0.8, 1.5]
 
@@ -68,15 +80,29 @@ def comparison_results(builds=("",)):
                     result.rounds[str(index + 1)] = report.Sample(
                         sample(ns * factor * wide, inserts, **extra))
                 results[(structure + suffix, trace)] = result
+        for structure, values in WHOLE.items():
+            if build and not structure.startswith("whole_rope"):
+                continue
+            for (trace, patches), ns in zip(PATCHES.items(), values):
+                result = report.Result(structure + suffix, trace)
+                for index, factor in enumerate(ROUND_FACTORS):
+                    result.rounds[str(index + 1)] = report.Sample(
+                        {"real_time": ns * factor * patches / 1e6, "time_unit": "ms",
+                         "ns_per_patch": ns * factor, "patches": patches})
+                results[(structure + suffix, trace)] = result
     return results
+
+
+# The final document of one copy: automerge's, or its whole history's endContent.
+DOCUMENT_BYTES = {"concatenated": 697093, "random": 697093, "whole": 104852}
 
 
 def scaling_point(structure, scenario, copies, ns, skipped=None):
     point = scaling_report.Point(structure, scenario, copies)
     point.skipped = skipped
     if ns is not None:
-        point.runs = [{"document_bytes": 697093 * copies, "ns_per_insert": ns * factor}
-                      for factor in (1.0, 0.9, 1.2)]
+        point.runs = [{"document_bytes": DOCUMENT_BYTES[scenario] * copies,
+                       "ns_per_insert": ns * factor} for factor in (1.0, 0.9, 1.2)]
     return point
 
 
@@ -88,6 +114,9 @@ SCALING = {
     "random": {"rope": [174, 420, 900], "rope_path_copy": [292, 700, 1500],
                "gnu_rope": [9074, 20000, 40000], "std_string": [2160, 21000, None],
                "gap_buffer": [1626, 16000, None]},
+    "whole": {"rope": [51, 55, 60], "rope_path_copy": [236, 250, 270],
+              "gnu_rope": [483, 520, 560], "std_string": [404, 4000, None],
+              "gap_buffer": [15, 16, 17]},
 }
 
 
@@ -173,10 +202,11 @@ class ChartsTest(unittest.TestCase):
             with self.subTest(sizes=sizes):
                 figure = scaling_report.draw_chart(scaling_points(sizes), 60, plt)
                 self.check(figure)
-                for axis in figure.axes:
+                for axis, scenario in zip(figure.axes, scaling_report.SCENARIOS):
                     self.assertIn(axis_text, axis.get_xlabel())
                     self.assertEqual([label.get_text() for label in axis.get_xticklabels()],
-                                     [f"{697093 * size:,}\n({size}×)" for size in sizes])
+                                     [f"{DOCUMENT_BYTES[scenario] * size:,}\n({size}×)"
+                                      for size in sizes])
 
 
 if __name__ == "__main__":

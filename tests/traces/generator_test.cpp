@@ -51,9 +51,19 @@ std::string gzipStored(std::string_view data) {
   return out;
 }
 
+// A history without endContent, so that nothing checks what its patches replay to.
 std::string history(std::string_view patches) {
-  return R"({"startContent": "", "endContent": "", "txns": [{"time": "t", "patches": [)" +
-         std::string(patches) + "]}]}";
+  return R"({"startContent": "", "txns": [{"time": "t", "patches": [)" + std::string(patches) +
+         "]}]}";
+}
+
+// A history whose patches must replay from startContent to endContent. The contents are
+// JSON string bodies, escapes included.
+std::string wholeHistory(std::string_view start, std::string_view patches, std::string_view end) {
+  std::string json = R"({"startContent": ")";
+  json.append(start).append(R"(", "endContent": ")").append(end);
+  json.append(R"(", "txns": [{"patches": [)").append(patches).append("]}]}");
+  return json;
 }
 
 struct CommandResult {
@@ -101,6 +111,19 @@ class GeneratorTest : public ::testing::Test {
   }
   fs::path dataFile(std::string_view trace) const {
     return data_ / (std::string(trace) + ".json.gz");
+  }
+  // Compiles the generated sources with `dumpSource` into a program and runs it.
+  CommandResult compileAndRun(const fs::path& dumpSource, std::string_view catalogue) const {
+    const fs::path program = root_ / "dump";
+    std::string compile = quoted(ROPEBENCH_CXX) + " -std=c++20 -Wall -Wextra -Werror -I" +
+                          quoted(ROPEBENCH_SOURCE_DIR) + " -o " + quoted(program) + " " +
+                          quoted(fs::path(ROPEBENCH_SOURCE_DIR) / "traces" / catalogue) + " " +
+                          quoted(dumpSource);
+    for (const std::string& name : outputs())
+      compile.append(" ").append(quoted(out_ / name));
+    const CommandResult compiled = run(compile);
+    if (compiled.status != 0) return compiled;
+    return run(quoted(program));
   }
   CommandResult generate() const {
     return run(quoted(ROPEBENCH_PYTHON) + " " + quoted(ROPEBENCH_GENERATOR) + " " + quoted(data_) +
@@ -151,6 +174,27 @@ TEST_F(GeneratorTest, RejectsBadDataNamingFileAndProblem) {
        "position 2147483648 is outside the signed 32-bit range"},
       {"position too small", "automerge", gzipStored(history(R"([-2147483649, 0, "a"])")),
        "position -2147483649 is outside the signed 32-bit range"},
+      {"negative deletion", "svelte", gzipStored(history(R"([0, -1, "a"])")),
+       "deleted count -1 is outside 0 to 2147483647"},
+      {"deletion too long", "svelte", gzipStored(history(R"([0, 2147483648, "a"])")),
+       "deleted count 2147483648 is outside 0 to 2147483647"},
+      {"endContent not a string", "rust23", gzipStored(R"({"endContent": 3, "txns": []})"),
+       "\"endContent\": expected a string"},
+      {"startContent non-ASCII", "rust23", gzipStored(R"({"startContent": "\u00e9", "txns": []})"),
+       "\"startContent\": non-ASCII character U+00E9 in the text"},
+      // Replaying is checked whenever the file says what the document ends as.
+      {"replay differs", "tesk23", gzipStored(wholeHistory("ab", R"([1, 1, "xy"])", "axyc")),
+       "replaying the patches gives 3 bytes, endContent has 4, and they differ first at byte 3"},
+      {"replay differs inside", "tesk23",
+       gzipStored(wholeHistory("", R"([0, 0, "abc"], [1, 1, "B"])", "abc")),
+       "replaying the patches gives 3 bytes, endContent has 3, and they differ first at byte 1"},
+      {"deletion past the end", "automerge",
+       gzipStored(wholeHistory("abc", R"([0, 0, "x"], [2, 3, ""])", "xa")),
+       "txns[0].patches[1]: deletes [2, 5) and inserts at 2, outside the document of 4 bytes"},
+      {"insertion past the end", "automerge", gzipStored(wholeHistory("", R"([1, 0, "x"])", "x")),
+       "txns[0].patches[0]: deletes [1, 1) and inserts at 1, outside the document of 0 bytes"},
+      {"negative position", "automerge", gzipStored(wholeHistory("ab", R"([-1, 0, "x"])", "xab")),
+       "deletes [-1, -1) and inserts at -1, outside the document of 2 bytes"},
   };
   for (const BadData& c : cases) {
     SCOPED_TRACE(c.label);
@@ -178,20 +222,12 @@ TEST_F(GeneratorTest, GeneratedTablesCompileToTheRecordsOfTheFiles) {
   write("automerge", gzipStored(R"({"txns": [{"patches": []}]})"));
   const CommandResult generated = generate();
   ASSERT_EQ(generated.status, 0) << generated.output;
-  EXPECT_EQ(outputs(), (std::vector<std::string>{"automerge.cpp", "rust23.cpp", "svelte.cpp",
-                                                 "tesk23.cpp", "text_block.cpp"}));
+  EXPECT_EQ(outputs(), (std::vector<std::string>{
+                           "automerge.cpp", "automerge_history.cpp", "history_block.cpp",
+                           "rust23.cpp", "rust23_history.cpp", "svelte.cpp", "svelte_history.cpp",
+                           "tesk23.cpp", "tesk23_history.cpp", "text_block.cpp"}));
 
-  const fs::path program = root_ / "dump";
-  std::string compile = quoted(ROPEBENCH_CXX) + " -std=c++20 -Wall -Wextra -Werror -I" +
-                        quoted(ROPEBENCH_SOURCE_DIR) + " -o " + quoted(program) + " " +
-                        quoted(fs::path(ROPEBENCH_SOURCE_DIR) / "traces/catalogue.cpp") + " " +
-                        quoted(ROPEBENCH_DUMP_SOURCE);
-  for (const std::string& name : outputs())
-    compile.append(" ").append(quoted(out_ / name));
-  const CommandResult compiled = run(compile);
-  ASSERT_EQ(compiled.status, 0) << compiled.output;
-
-  const CommandResult dumped = run(quoted(program));
+  const CommandResult dumped = compileAndRun(ROPEBENCH_DUMP_SOURCE, "catalogue.cpp");
   ASSERT_EQ(dumped.status, 0) << dumped.output;
   EXPECT_EQ(dumped.output,
             "svelte 3\n"
@@ -207,6 +243,39 @@ TEST_F(GeneratorTest, GeneratedTablesCompileToTheRecordsOfTheFiles) {
             "-3 27 61 27\n"
             "automerge 0\n"
             "block 27 reference 0\n");
+}
+
+// The whole histories keep every patch as the file has it: deletions, empty texts and the
+// unquoted text of the quoted traces, texts stored once across all four, startContent with
+// bytes that need escaping, and the length and digest of endContent when there is one.
+TEST_F(GeneratorTest, GeneratedHistoriesCompileToThePatchesOfTheFiles) {
+  write("svelte",
+        gzipStored(wholeHistory(R"(s\"?\n)", R"([0, 2, "a\"b"], [3, 1, ""])", R"(a\"b\n)")));
+  write("rust23", gzipStored(wholeHistory("", R"([0, 0, "x\\y\n"], [1, 0, "a\"b"], [0, 1, ""])",
+                                          R"(a\"b\\y\n)")));
+  write("tesk23", gzipStored(history(R"([0, 0, "x\\y\n"], [-3, 5, "q"])")));
+  write("automerge", gzipStored(R"({"txns": [{"patches": []}]})"));
+  const CommandResult generated = generate();
+  ASSERT_EQ(generated.status, 0) << generated.output;
+
+  const CommandResult dumped =
+      compileAndRun(ROPEBENCH_DUMP_HISTORIES_SOURCE, "history_catalogue.cpp");
+  ASSERT_EQ(dumped.status, 0) << dumped.output;
+  EXPECT_EQ(dumped.output,
+            "svelte 2 start 73 22 3f 0a end 4 "
+            "ef743c494c8ed766272eef7992607a843799149252822266adc302547587253d\n"
+            "0 2 61 22 62\n"
+            "3 1\n"
+            "rust23 3 start end 6 "
+            "df0471a5443801a0c155b8596b2fbbd93b8ae6117717377306ea953b739e237d\n"
+            "0 0 78 5c 79 0a\n"
+            "1 0 61 22 62\n"
+            "0 1\n"
+            "tesk23 2 start end -1 \n"
+            "0 0 78 5c 79 0a\n"
+            "-3 5 71\n"
+            "automerge 0 start end -1 \n"
+            "block 8\n");
 }
 
 }  // namespace
