@@ -16,12 +16,21 @@ struct FreeDecompressor {
   void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
 
+// Deflate cannot expand its input more than 1,032 times (a 258-byte match per 2 bits),
+// so nothing longer can come out of valid data, whatever the trailers claim.
+constexpr std::size_t kMaxExpansion = 1032;
+
+// libdeflate does not tell data cut short from data damaged.
+constexpr const char* kCorrupt = "gzip data is corrupt or truncated";
+
 // A member's trailer holds its length modulo 2^32: a good first guess for one member,
-// and only a guess (several members, or more than 4 GiB), so the output grows when short.
+// and only a guess (several members, more than 4 GiB, or corrupt data), so the output
+// grows when short, up to what deflate can give.
 std::size_t sizeHint(std::string_view bytes) {
   const auto* t = reinterpret_cast<const unsigned char*>(bytes.data() + bytes.size() - 4);
-  return std::size_t(t[0]) | std::size_t(t[1]) << 8 | std::size_t(t[2]) << 16 |
-         std::size_t(t[3]) << 24;
+  const std::size_t claimed = std::size_t(t[0]) | std::size_t(t[1]) << 8 | std::size_t(t[2]) << 16 |
+                              std::size_t(t[3]) << 24;
+  return std::min(claimed, kMaxExpansion * bytes.size());
 }
 
 }  // namespace
@@ -37,7 +46,8 @@ std::string gunzip(std::string_view bytes) {
   std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
       libdeflate_alloc_decompressor());
   if (!decompressor) throw std::bad_alloc();
-  if (bytes.size() < 18) throw LoadError("gzip data is truncated");  // header and trailer
+  const std::size_t limit = kMaxExpansion * bytes.size();
+  if (bytes.size() < 18) throw LoadError(kCorrupt);  // shorter than a header and a trailer
   std::string out(std::max<std::size_t>(sizeHint(bytes), 4096) + kParserPadding, '\0');
   std::size_t filled = 0;
   while (!bytes.empty()) {
@@ -45,12 +55,11 @@ std::string gunzip(std::string_view bytes) {
     const libdeflate_result result = libdeflate_gzip_decompress_ex(
         decompressor.get(), bytes.data(), bytes.size(), out.data() + filled,
         out.size() - kParserPadding - filled, &taken, &written);
-    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
-      out.resize(2 * out.size());
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE && out.size() - kParserPadding < limit) {
+      out.resize(std::min(2 * out.size(), limit + kParserPadding));
       continue;
     }
-    if (result == LIBDEFLATE_SHORT_OUTPUT) throw LoadError("gzip data is truncated");
-    if (result != LIBDEFLATE_SUCCESS) throw LoadError("gzip data is corrupt");
+    if (result != LIBDEFLATE_SUCCESS) throw LoadError(kCorrupt);
     filled += written;
     bytes.remove_prefix(taken);
   }

@@ -9,7 +9,7 @@ namespace ropebench::replay {
 bool isGzip(std::string_view bytes);
 
 // Every member's data, one after the other, with room after the end for the JSON parser's
-// padding. Raises LoadError "gzip data is corrupt" or "gzip data is truncated".
+// padding. Raises LoadError "gzip data is corrupt or truncated".
 std::string gunzip(std::string_view bytes);
 
 }  // namespace ropebench::replay

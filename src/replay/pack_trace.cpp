@@ -27,16 +27,14 @@ std::string place(const RawPatch& patch) {
 }
 
 [[noreturn]] void refusePastEnd(const RawPatch& patch, std::int64_t length, const char* unit) {
-  std::string what;
+  const std::string end = "past the end (" + std::to_string(length) + ")";
+  const std::string position = std::to_string(patch.position);
   if (patch.deleted > 0) {
-    what = "deletes " + std::to_string(patch.deleted) + " " + unit + " at " +
-           std::to_string(patch.position);
-  } else if (!patch.text.empty()) {
-    what = "inserts at " + std::to_string(patch.position);
-  } else {
-    what = "position " + std::to_string(patch.position) + " is";
+    throw LoadError(place(patch) + ": deletes " + std::to_string(patch.deleted) + " " + unit +
+                    " at " + position + ", " + end);
   }
-  throw LoadError(place(patch) + ": " + what + ", past the end (" + std::to_string(length) + ")");
+  if (!patch.text.empty()) throw LoadError(place(patch) + ": inserts at " + position + ", " + end);
+  throw LoadError(place(patch) + ": position " + position + " is " + end);
 }
 
 // Every distinct text once in one block, as the compiled-in tables hold theirs.
