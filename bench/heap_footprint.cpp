@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "rope/memory.h"
+#include "memory/memory.h"
 
 namespace ropebench::bench {
 

@@ -1,10 +1,13 @@
+// The finger's own work: writing into its leaf's gap buffer when the text outgrows it,
+// sealing the gap and the Branch lengths above it, and reading the leaf around the gap.
 #include "rope/finger.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cstring>
 
-#include "rope/memory.h"
+#include "memory/memory.h"
+#include "rope/leaf_size.h"
 #include "rope/path_stack.h"
 #include "rope/rule_counts.h"
 
@@ -33,6 +36,14 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
   (void)levels;
 #endif
   f.leaf = leaf;
+  f.keepAtLeast = 1;
+  if (depth > 0 && untagged(levels[depth - 1])->kind() == NodeKind::Branch) {
+    const Branch* parent = asBranch(untagged(levels[depth - 1]));
+    const Node* sibling = turnedLeft(levels[depth - 1]) ? parent->right : parent->left;
+    if (sibling->kind() == NodeKind::Leaf) {
+      f.keepAtLeast = std::max(1, MaxLeafLength + 1 - asLeaf(sibling)->length);
+    }
+  }
   f.lowest = rightTurn ? 0 : -Finger::kUnbounded;
   f.beyond = leftTurns > 0 ? 0 : Finger::kUnbounded;
   f.start = start;
@@ -74,6 +85,23 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
   f.length = n + m;
 }
 
+bool writableAtFinger(const Finger& f) {
+  return textCapacity(f.leaf->store()) > 0;
+}
+
+void makeWritableAtFinger(Finger& f) {
+  Leaf* leaf = f.leaf;
+  TextStore store;
+  char* fresh = allocateText(f.length, store);  // a fingered leaf holds at most 1024 bytes
+  std::memcpy(fresh, f.bytes, std::size_t(f.length));  // a buffer not written has no gap
+  releaseText(leaf->bytes, leaf->store());
+  leaf->setStore(store);
+  leaf->bytes = fresh;
+  f.bytes = fresh;
+  f.bufferSize = textCapacity(store);
+  f.limit = std::min(f.bufferSize, MaxLeafLength);
+}
+
 void sealFinger(Finger& f) {
   if (f.leaf == nullptr) return;
   // Nothing is written when the nodes are exact already, so that readers on several
@@ -86,12 +114,12 @@ void sealFinger(Finger& f) {
     }
     f.gapAt = f.length;
   }
-  const std::int32_t inserted = f.length - f.leaf->length;
-  if (inserted == 0) return;  // nothing inserted since the nodes were last exact
+  const std::int32_t grown = f.length - f.leaf->length;  // negative after erases
+  if (grown == 0) return;  // nothing inserted or erased since the nodes were last exact
   f.leaf->length = f.length;
   Branch* const* turns = f.turnedLeft;
   for (std::uint32_t i = 0; i < f.leftTurns; ++i)
-    turns[i]->leftLength += inserted;
+    turns[i]->leftLength += grown;
 }
 
 void endFinger(Finger& f) {
@@ -114,7 +142,8 @@ void checkFinger(const Finger& f, const Node* root) {
   assert(headers < 2 * Node::kOneRef && "a finger names a shared node");
   // No sibling merge can apply at the finger. It was recorded by an insert whose leaf
   // kept its shape, so then the leaf's sibling was no leaf or the two held more than 1024
-  // bytes together; while the finger lives only its own leaf changes, and only grows.
+  // bytes together; while the finger lives only its own leaf changes, and an erase there
+  // leaves it at least keepAtLeast bytes.
   if (f.depth > 0 && f.path[f.depth - 1]->kind() == NodeKind::Branch) {
     const Branch* parent = asBranch(f.path[f.depth - 1]);
     const Node* sibling = parent->left == f.leaf ? parent->right : parent->left;

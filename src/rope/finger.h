@@ -2,7 +2,8 @@
 // inserts land in the leaf the one before them used; the finger remembers that leaf, the
 // range of positions the descent sends to it and the Branches where the way turned left.
 // An insert that lands in that range, and that the leaf takes without changing shape, is
-// done right there, without descending (Rope::insertAtFinger, inline in insert).
+// done right there, without descending (Rope::insertAtFinger, inline in insert); so is an
+// erase inside the leaf that leaves it its shape (eraseAtGap).
 //
 // A finger is recorded only for a path whose every node is this rope's alone, and it
 // belongs to one Rope value: it moves with the value, and copying the value ends it
@@ -14,8 +15,8 @@
 //    typing at one spot writes only the typed bytes and moving the spot shifts only the
 //    bytes in between. The leaf's own length field is brought up to date only at sealing.
 //  - The leftLength of every Branch where the way turned left, like the leaf's length
-//    field, lacks the bytes inserted since the last sealing (the finger's length less the
-//    leaf's); they are added once, at sealing.
+//    field, lacks the bytes inserted less the bytes erased since the last sealing (the
+//    finger's length less the leaf's); that difference is added once, at sealing.
 //
 // sealFinger restores every node to the exact, contiguous form (closing the gap at the
 // leaf's end, where a closed leaf has it anyway); it runs before any descent, any copy
@@ -30,10 +31,10 @@
 #include <string_view>
 #include <utility>
 
+#include "memory/system_memory.h"
 #include "rope/move_small.h"
 #include "rope/node.h"
 #include "rope/rule_counts.h"
-#include "rope/system_memory.h"
 
 namespace ropebench {
 
@@ -86,6 +87,10 @@ struct Finger {
   std::int32_t length = 0;      // the leaf's text length
   std::int32_t bufferSize = 0;  // bytes the buffer holds: text and gap (length if borrowed)
   Leaf* leaf = nullptr;         // nullptr: nothing remembered
+  // The shortest the leaf may become and keep its shape: at least one byte, and too long
+  // to merge with a leaf beside it under the same Branch (which never changes while the
+  // finger lives). An erase that leaves less goes to the general erase.
+  std::int32_t keepAtLeast = 1;
   std::uint32_t depth = 0;      // nodes above the leaf
   std::uint32_t leftTurns = 0;
   Node** path = inlinePath;           // root first (recorded in debug builds only)
@@ -163,6 +168,27 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
 // The insert at `at` of a leaf whose buffer is too small for s, still within 1024 bytes:
 // a larger buffer, or s itself over an empty leaf.
 void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s);
+
+// Erases bytes [at, at + count) of the finger's leaf, which keeps at least keepAtLeast
+// bytes: only an edge of the gap moves when the range touches it (a backspace ends at
+// the gap, a forward delete starts there); otherwise the gap moves to the range first.
+// The leaf's buffer must be writable (see makeWritableAtFinger).
+inline void eraseAtGap(Finger& f, std::int32_t at, std::int32_t count) {
+  const std::int32_t end = at + count;
+  if (end < f.gapAt || at > f.gapAt) [[unlikely]] {
+    countRule(Rule::GapMovedToErase);
+    moveGap(f, end < f.gapAt ? end : at);
+  } else {
+    countRule(Rule::GapErased);
+  }
+  f.gapAt = at;  // the front piece ends at the range, the back piece starts after it
+  f.length -= count;
+}
+
+// Whether the finger's leaf may be written where it lies: a pooled buffer. A borrowed or
+// exact heap text is moved to one first, so that an erase can open a gap in it.
+bool writableAtFinger(const Finger& f);
+void makeWritableAtFinger(Finger& f);
 
 // Brings the nodes up to date (see above); nothing to do when they are. The finger stays.
 void sealFinger(Finger& f);

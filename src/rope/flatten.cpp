@@ -1,3 +1,4 @@
+// flatten: a rope's document as the texts of its leaves, in order, read without writing.
 #include "rope/finger.h"
 #include "rope/nodes.h"
 #include "rope/rope.h"

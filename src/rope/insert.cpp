@@ -16,11 +16,12 @@
 #include <utility>
 
 #include "io/failure.h"
+#include "memory/memory.h"
 #include "rope/checked.h"
 #include "rope/finger.h"
 #include "rope/insert_at.h"
+#include "rope/leaf_size.h"
 #include "rope/leaf_text.h"
-#include "rope/memory.h"
 #include "rope/nodes.h"
 #include "rope/path_copy.h"
 #include "rope/path_stack.h"
@@ -65,10 +66,7 @@ void writeAtFinger(Finger& f, std::int32_t at, std::string_view s) {
 void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::size_t firstShared,
                     Leaf* leaf, std::int32_t p, std::string_view text) {
   const std::int32_t m = std::int32_t(text.size());
-  BlockPool& branches = branchNodePool();
-  BlockPool& smalls = smallNodePool();
-  branches.reserve(depth - firstShared);
-  smalls.reserve(depth - firstShared + 1);  // and the new leaf
+  reserveNodes(depth - firstShared, depth - firstShared + 1);  // and the new leaf
 
   countLeafRow(p, leaf->length);
   const std::int32_t at = offsetInLeaf(p, leaf->length);
@@ -79,7 +77,7 @@ void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::
     Node* const e = *--entry;
     Node* const old = untagged(e);
     if (old->kind() == NodeKind::Unary) {
-      top = new (smalls.allocateReserved()) Unary{{newHeader(NodeKind::Unary)}, top};
+      top = new (takeReservedSmallNode()) Unary{{newHeader(NodeKind::Unary)}, top};
       continue;
     }
     const Branch* b = asBranch(old);
@@ -93,10 +91,10 @@ void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::
     } else {
       sibling->header = count + Node::kOneRef;
     }
-    top = new (branches.allocateReserved()) Branch{{newHeader(NodeKind::Branch)},
-                                                   b->leftLength + (left ? m : 0),
-                                                   left ? top : sibling,
-                                                   left ? sibling : top};
+    top = new (takeReservedBranchNode()) Branch{{newHeader(NodeKind::Branch)},
+                                                b->leftLength + (left ? m : 0),
+                                                left ? top : sibling,
+                                                left ? sibling : top};
   }
 
   Node* const built = top;

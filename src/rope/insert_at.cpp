@@ -1,10 +1,12 @@
+// The general insert (insert_at.h): the descent to the leaf, and the join of each level
+// on the way back up, rebuilt in place where the node is unique.
 #include "rope/insert_at.h"
 
 #include "io/failure.h"
 #include "rope/checked.h"
 #include "rope/leaf_rules.h"
+#include "rope/leaf_size.h"
 #include "rope/leaf_text.h"
-#include "rope/memory.h"
 #include "rope/nodes.h"
 #include "rope/path_copy.h"
 #include "rope/path_stack.h"
@@ -48,11 +50,40 @@ bool branchStays(const InsertResult& r, bool merges, Rule grown, Rule shrunk, Ru
       if (shrunkRow != shrunk) return false;
       countRule(shrunk);
       return true;
+    case Mode::Emptied:
+      return false;
   }
   return false;
 }
 
+// The level above an emptied subtree keeps only its other side, padded to the depth the
+// Branch had, so that the shrinking rules above can take the level back out; an empty
+// other side (the empty last leaf of a first long insert) leaves nothing, and the level
+// above drops this one in turn.
+void keepOnly(NodeRef sibling, InsertResult& r) {
+  if (sibling->kind() == NodeKind::Leaf && asLeaf(sibling.get())->length == 0) return;
+  countRule(Rule::DropEmptied);
+  r.setNode(Mode::Shrunk, makeUnary(std::move(sibling)));
+}
+
+// The sibling merge. After an erase the merged leaf is padded like any subtree that lost
+// a level, so that the shrinking rules above can take the level back out at the top.
+NodeRef merged(NodeRef first, NodeRef second, bool erasing) {
+  NodeRef leaf = mergeLeaves(std::move(first), std::move(second));
+  if (!erasing) return leaf;
+  countRule(Rule::EraseMerge);
+  return makeUnary(std::move(leaf));
+}
+
 void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
+  if (r.mode == Mode::Emptied) {  // nothing left below: the Unary goes too
+    if (unique) {
+      freeShell(node);
+    } else if (owned) {
+      drop(node);
+    }
+    return;
+  }
   if (unique) {
     if (r.mode == Mode::Grown && !r.isNode()) {
       freeShell(node);
@@ -75,6 +106,11 @@ void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
 void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef right = NodeRef::adopt(node->right);
+    if (r.mode == Mode::Emptied) {
+      freeShell(node);
+      keepOnly(std::move(right), r);
+      return;
+    }
     const Node* changed = r.parts[0].get();
     const bool merges = r.mode == Mode::SameShape && mergeable(changed, right.get());
     const Rule shrunkRow =
@@ -88,7 +124,7 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
     const std::int32_t leftLength = node->leftLength;  // bumped on the way down
     freeShell(node);
     if (r.mode == Mode::SameShape) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
     } else if (r.mode == Mode::Grown) {
       r = growLeft(std::move(r), std::move(right), leftLength);
     } else {
@@ -98,9 +134,11 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef right = NodeRef::share(node->right);
-  if (r.mode == Mode::SameShape) {
+  if (r.mode == Mode::Emptied) {
+    keepOnly(std::move(right), r);
+  } else if (r.mode == Mode::SameShape) {
     if (mergeable(r.parts[0].get(), right.get())) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(r.parts[0]), std::move(right)));
+      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
     } else {
       r.setNode(Mode::SameShape, makeBranchWithLength(checkedAdd(node->leftLength, m),
                                                       std::move(r.parts[0]), std::move(right)));
@@ -113,9 +151,14 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
   }
 }
 
-void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
+void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
+    if (r.mode == Mode::Emptied) {
+      freeShell(node);
+      keepOnly(std::move(left), r);
+      return;
+    }
     const Node* changed = r.parts[0].get();
     const bool merges = r.mode == Mode::SameShape && mergeable(left.get(), changed);
     const Rule shrunkRow =
@@ -129,7 +172,7 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
     const std::int32_t leftLength = node->leftLength;
     freeShell(node);
     if (r.mode == Mode::SameShape) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
     } else if (r.mode == Mode::Grown) {
       r = growRight(std::move(left), std::move(r), leftLength);
     } else {
@@ -139,9 +182,11 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r) {
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef left = NodeRef::share(node->left);
-  if (r.mode == Mode::SameShape) {
+  if (r.mode == Mode::Emptied) {
+    keepOnly(std::move(left), r);
+  } else if (r.mode == Mode::SameShape) {
     if (mergeable(left.get(), r.parts[0].get())) {
-      r.setNode(Mode::Shrunk, mergeLeaves(std::move(left), std::move(r.parts[0])));
+      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
     } else {
       r.setNode(Mode::SameShape,
                 makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
@@ -178,10 +223,11 @@ struct PendingLevels {
   }
 };
 
-}  // namespace
-
-InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
-  const std::int32_t m = std::int32_t(text.size());
+// The descent and the way back up shared by insert and erase: `m` is what the text's
+// length changes by (the inserted length, or minus the erased count), so that every
+// leftLength where the way turned left follows it.
+template <class LeafEdit>
+InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdit editLeaf) {
   PathStack path;
   Node** entries = path.entries();  // the count stays in a local while the loop runs
   std::size_t depth = 0, uniqueLevels = 0, capacity = path.capacity();
@@ -222,7 +268,7 @@ InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position
   PendingLevels pending{path, path.size()};
   Leaf* leaf = asLeaf(node);
   const bool leafOwned = path.empty() || path.unique(path.size() - 1);
-  InsertResult r = insertIntoLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), text, p);
+  InsertResult r = editLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), p);
   for (std::size_t i = path.size(); i-- > 0;) {
     pending.count = i;
     Node* level = path.node(i);
@@ -232,20 +278,41 @@ InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position
     } else if (path.wentLeft(i)) {
       joinLeft(asBranch(level), path.unique(i), owned, r, m);
     } else {
-      joinRight(asBranch(level), path.unique(i), owned, r);
+      joinRight(asBranch(level), path.unique(i), owned, r, m);
     }
   }
   pending.count = 0;
   return r;
 }
 
+}  // namespace
+
+InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
+  return editAt(std::move(root), position, std::int32_t(text.size()),
+                [text](NodeRef leaf, std::int32_t p) {
+                  return insertIntoLeaf(std::move(leaf), text, p);
+                });
+}
+
+InsertResult eraseAt(NodeRef root, std::int32_t position, std::int32_t count) {
+  return editAt(std::move(root), position, -count, [count](NodeRef leaf, std::int32_t p) {
+    return eraseFromLeaf(std::move(leaf), p, count);
+  });
+}
+
 NodeRef finishRoot(InsertResult r) {
   auto& [t1, t2, t3] = r.parts;
   switch (r.mode) {
+    case Mode::Emptied:
+      return emptyLeaf();
     case Mode::SameShape:
       return std::move(t1);
     case Mode::Shrunk:
-      return r.kind == NodeKind::Unary ? takeChild(std::move(t1)) : std::move(t1);
+      // A subtree that an erase dropped leaves its sibling padded, which may already be a
+      // Unary: every Unary at the top goes (after an insert there is at most one).
+      while (t1->kind() == NodeKind::Unary)
+        t1 = takeChild(std::move(t1));
+      return std::move(t1);
     case Mode::Grown:
       break;
   }

@@ -1,5 +1,5 @@
-// The general insert: the descent to the leaf, the leaf rules, and the rebuilding of
-// every level on the way back up by the growing and shrinking rules.
+// The general insert and erase: the descent to the leaf, the leaf rules, and the
+// rebuilding of every level on the way back up by the growing and shrinking rules.
 //
 // A node only this insert can see (the rope was handed over and every node above it has
 // a single reference) is reused: its leftLength is bumped on the way down and its memory
@@ -24,6 +24,10 @@ namespace ropebench {
 // Inserts text at position into the tree under root, consuming the reference, and
 // returns what the top level hands up.
 InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position);
+
+// Erases `count` bytes from `position`, all of them inside the one leaf that holds the
+// byte at `position` (0 <= position < the document's length), consuming the reference.
+InsertResult eraseAt(NodeRef root, std::int32_t position, std::int32_t count);
 
 // The rope's new root from the top level's result: the only place where the rope gains
 // a level at the top or drops a Unary there.

@@ -1,4 +1,4 @@
-// What one level of the insertion descent hands to the level above. LeafPair and Triple
+// What one level of an insert's or an erase's descent hands to the level above. LeafPair and Triple
 // live only here, unboxed: a LeafPair is two leaf nodes, a Triple three subtrees, and
 // the level above or the root takes them apart before insert returns.
 #pragma once
@@ -10,7 +10,9 @@ namespace ropebench {
 enum class Mode : std::uint8_t {
   SameShape,  // the text went into an existing leaf: copy the path, merge siblings
   Grown,      // a leaf could not take the text: apply the growing rules
-  Shrunk,     // two sibling leaves became one: apply the shrinking rules
+  Shrunk,     // two sibling leaves became one, or a level lost a subtree: apply the
+              // shrinking rules
+  Emptied,    // an erase took every byte of a leaf: the level above drops the subtree
 };
 
 struct InsertResult {

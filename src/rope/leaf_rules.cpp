@@ -1,8 +1,10 @@
+// The leaf rules (leaf_rules.h): rows 1 to 8, tried in order, for a leaf that receives
+// an inserted text.
 #include "rope/leaf_rules.h"
 
 #include "rope/checked.h"
+#include "rope/leaf_size.h"
 #include "rope/leaf_text.h"
-#include "rope/memory.h"
 #include "rope/nodes.h"
 #include "rope/rule_counts.h"
 
@@ -56,6 +58,16 @@ InsertResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p) {
   NodeRef b = pieceOf(t, p, n);
   NodeRef a = rewriteLeaf(std::move(leaf), p, {}, false, Bytes::Copied);
   return InsertResult::triple(std::move(a), makeBorrowedLeaf(s), std::move(b));
+}
+
+InsertResult eraseFromLeaf(NodeRef leaf, std::int32_t p, std::int32_t count) {
+  if (count == asLeaf(leaf.get())->length) {
+    countRule(Rule::E1);
+    leaf = NodeRef();  // freed before the empty leaf is made, so a failure loses nothing
+    return InsertResult::node(Mode::Emptied, makeBorrowedLeaf({}));
+  }
+  countRule(Rule::E2);
+  return sameShape(cutLeaf(std::move(leaf), p, count));
 }
 
 }  // namespace ropebench

@@ -1,11 +1,14 @@
+// A leaf's text made from pieces of another (leaf_text.h): rewritten in place when the
+// leaf is unshared and its buffer has room, otherwise a new buffer or a new leaf.
 #include "rope/leaf_text.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "memory/memory.h"
 #include "rope/checked.h"
-#include "rope/memory.h"
+#include "rope/leaf_size.h"
 #include "rope/nodes.h"
 #include "rope/path_copy.h"
 
@@ -80,6 +83,33 @@ NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to) {
   std::string_view piece = leaf->text().substr(std::size_t(from), std::size_t(to - from));
   if (leaf->store() == TextStore::Borrowed) return makeBorrowedLeaf(piece);
   return makeOwnedLeaf(piece);
+}
+
+NodeRef cutLeaf(NodeRef leaf, std::int32_t p, std::int32_t count) {
+  Leaf* old = asLeaf(leaf.get());
+  const std::int32_t n = old->length;
+  const std::int32_t end = p + count;
+  const bool borrowed = old->store() == TextStore::Borrowed;
+  if (reusable(leaf.get())) {
+    if (borrowed && p == 0) {
+      old->bytes += count;
+    } else if (borrowed && end < n) {
+      TextStore store;
+      char* fresh = allocateText(n - count, store);
+      std::memcpy(fresh, old->bytes, std::size_t(p));
+      std::memcpy(fresh + p, old->bytes + end, std::size_t(n - end));
+      old->setStore(store);
+      old->bytes = fresh;
+    } else if (!borrowed) {
+      std::memmove(old->bytes + p, old->bytes + end, std::size_t(n - end));
+    }
+    old->length = n - count;
+    return leaf;
+  }
+  if (p == 0) return pieceOf(old, end, n);
+  if (end == n) return pieceOf(old, 0, p);
+  const std::string_view text = old->text();
+  return makeOwnedLeaf(text.substr(0, std::size_t(p)), text.substr(std::size_t(end)));
 }
 
 NodeRef mergeLeaves(NodeRef first, NodeRef second) {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "rope/memory.h"
 #include "rope/move_small.h"
 #include "rope/node_ref.h"
 
@@ -32,6 +31,11 @@ Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s);
 // A new leaf holding bytes [from, to) of `leaf`: a narrower view of borrowed bytes,
 // otherwise a copy.
 NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to);
+
+// The text of `leaf` without bytes [p, p + count), not all of it: in place when `leaf` is
+// unshared (a borrowed text that loses a prefix or a suffix only narrows its view), else
+// a new leaf, again a narrower view where the bytes are borrowed.
+NodeRef cutLeaf(NodeRef leaf, std::int32_t p, std::int32_t count);
 
 // One leaf holding first's text then second's. A side with empty text yields the other
 // leaf itself; otherwise an unshared side is extended in place where it can be.

@@ -13,21 +13,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "memory/text_store.h"
+
 namespace ropebench {
 
 enum class NodeKind : std::uint8_t { Leaf, Unary, Branch, LeafPair, Triple };
-
-// Where a leaf's bytes live. Borrowed bytes belong to someone who outlives every rope
-// (the trace tables) and are never written. Pooled buffers hold up to 1024 bytes in
-// steps of 64: a new leaf's text gets the smallest that fits (every version of an undo
-// history copies one leaf), a text written in place gets room to keep growing there.
-// Heap buffers hold exactly one text longer than 1024 bytes, which never grows.
-enum class TextStore : std::uint8_t {
-  Borrowed = 0,
-  Pooled64 = 1,
-  Pooled1024 = 16,
-  Heap = 17,
-};
 
 struct Node {
   // reference count << 8 | text store << 3 | kind. One word keeps a Leaf at 16 bytes.

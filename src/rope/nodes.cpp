@@ -1,10 +1,12 @@
+// Building nodes from the memory layer's blocks, and taking them apart: the last reference
+// to a node frees it and lowers its children's counts.
 #include "rope/nodes.h"
 
 #include <cstring>
 #include <new>
 
+#include "memory/memory.h"
 #include "rope/checked.h"
-#include "rope/memory.h"
 
 namespace ropebench {
 
@@ -12,6 +14,11 @@ namespace {
 
 // Where empty borrowed texts point, so that no leaf ever holds a null pointer.
 char noBytes[1] = {0};
+
+// The one empty leaf every empty rope holds. Its count is the immortal one, which retain
+// and drop leave alone: it is never freed, never written (it always counts as shared),
+// and ropes on different threads may hold it at once.
+constinit Leaf theEmptyLeaf{{Node::kImmortal | std::uint32_t(NodeKind::Leaf)}, 0, noBytes};
 
 }  // namespace
 
@@ -26,10 +33,14 @@ void retainSaturated(const Node* node) {
   if (node->header < Node::kImmortal) raiseOverflow();
 }
 
+NodeRef emptyLeaf() {
+  return NodeRef::share(&theEmptyLeaf);
+}
+
 NodeRef makeBorrowedLeaf(std::string_view text) {
   // Borrowed bytes are never written: the store says so, and writers check the store.
   char* bytes = text.data() != nullptr ? const_cast<char*>(text.data()) : noBytes;
-  return NodeRef::adopt(new (smallNodePool().allocate())
+  return NodeRef::adopt(new (allocateSmallNode())
                             Leaf{{newHeader(NodeKind::Leaf)}, std::int32_t(text.size()), bytes});
 }
 
@@ -50,12 +61,12 @@ NodeRef makeOwnedLeaf(std::string_view a, std::string_view b, std::string_view c
 }
 
 NodeRef makeUnary(NodeRef child) {
-  return NodeRef::adopt(new (smallNodePool().allocate())
+  return NodeRef::adopt(new (allocateSmallNode())
                             Unary{{newHeader(NodeKind::Unary)}, child.release()});
 }
 
 NodeRef makeBranchWithLength(std::int32_t leftLength, NodeRef left, NodeRef right) {
-  void* storage = branchNodePool().allocate();
+  void* storage = allocateBranchNode();
   return NodeRef::adopt(new (storage) Branch{
       {newHeader(NodeKind::Branch)}, leftLength, left.release(), right.release()});
 }
@@ -86,9 +97,9 @@ std::int32_t ropeLength(const Node* node) {
 
 void freeShell(Node* node) {
   if (node->kind() == NodeKind::Branch) {
-    branchNodePool().release(node);
+    releaseBranchNode(node);
   } else {
-    smallNodePool().release(node);
+    releaseSmallNode(node);
   }
 }
 
@@ -116,12 +127,12 @@ void destroyNode(Node* node) {
       case NodeKind::Leaf: {
         Leaf* leaf = asLeaf(node);
         releaseText(leaf->bytes, leaf->store());
-        smallNodePool().release(leaf);
+        releaseSmallNode(leaf);
         return;
       }
       case NodeKind::Unary: {
         Node* child = asUnary(node)->child;
-        smallNodePool().release(node);
+        releaseSmallNode(node);
         if (!dropWasLast(child)) return;
         node = child;
         break;
@@ -129,7 +140,7 @@ void destroyNode(Node* node) {
       case NodeKind::Branch: {
         Node* left = asBranch(node)->left;
         Node* right = asBranch(node)->right;
-        branchNodePool().release(node);
+        releaseBranchNode(node);
         const bool leftDies = dropWasLast(left);
         const bool rightDies = dropWasLast(right);
         if (leftDies && rightDies) destroyNode(left);

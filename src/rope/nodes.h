@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "memory/memory.h"
 #include "rope/node_ref.h"
 
 namespace ropebench {
@@ -15,6 +16,19 @@ constexpr std::uint32_t newHeader(NodeKind kind, TextStore store = TextStore::Bo
   return Node::kOneRef | std::uint32_t(store) << 3 | std::uint32_t(kind);
 }
 
+// The node of a new leaf whose text is already allocated. Should there be none, the text
+// goes back, so that no text is left without a leaf to hold it.
+inline void* allocateLeafFor(char* bytes, TextStore store) {
+  try {
+    return allocateSmallNode();
+  } catch (...) {
+    releaseText(bytes, store);
+    throw;
+  }
+}
+
+// The empty rope's leaf, shared by every empty rope and never written.
+NodeRef emptyLeaf();
 // A leaf over bytes that outlive every rope; they are never copied or written.
 NodeRef makeBorrowedLeaf(std::string_view text);
 // A leaf over a new buffer holding exactly a, then b, then c.

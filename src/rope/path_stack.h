@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "memory/system_memory.h"
 #include "rope/node.h"
-#include "rope/system_memory.h"
 
 namespace ropebench {
 

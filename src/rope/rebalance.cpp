@@ -1,3 +1,4 @@
+// The growing and shrinking rules (rebalance.h), each a table of cases tried in order.
 #include "rope/rebalance.h"
 
 #include "rope/nodes.h"

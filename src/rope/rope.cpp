@@ -1,3 +1,5 @@
+// The Rope value: assigning one (which ends the copied rope's finger and forgets its own),
+// the empty rope, and ropes over hand-built trees.
 #include "rope/rope.h"
 
 #include "rope/checked.h"
@@ -8,12 +10,6 @@
 namespace ropebench {
 
 namespace {
-
-char emptyText[1] = {0};
-// The one empty leaf every empty rope starts from. Its count is the immortal one, which
-// retain and drop leave alone: it is never freed, never written (it always counts as
-// shared), and ropes on different threads may start from it at once.
-constinit Leaf emptyLeaf{{Node::kImmortal | std::uint32_t(NodeKind::Leaf)}, 0, emptyText};
 
 std::int32_t documentLength(const Node* node) {
   switch (node->kind()) {
@@ -31,7 +27,7 @@ std::int32_t documentLength(const Node* node) {
 
 }  // namespace
 
-Rope::Rope() : root_(NodeRef::share(&emptyLeaf)) {}
+Rope::Rope() : root_(emptyLeaf()) {}
 Rope::Rope(NodeRef root, std::int32_t length) : root_(std::move(root)), length_(length) {}
 Rope& Rope::operator=(const Rope& other) {
   if (other.finger_) endFinger(*other.finger_);

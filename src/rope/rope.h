@@ -3,6 +3,7 @@
 //   Rope r = emptyRope();
 //   r = insert(std::move(r), 0, "abc");   // hands the old version over: may update in place
 //   Rope s = insert(r, 1, "x");           // r stays referenced, so it is copied, never changed
+//   s = erase(std::move(s), 0, 2);        // "axbc" less its first two bytes: "bc"
 //
 // Texts given to insert are referenced, not copied, whenever the balancing rules allow:
 // they must outlive every rope built from them and never change (the compiled-in trace
@@ -75,9 +76,11 @@ class Rope {
   mutable Finger* finger_ = nullptr;  // owned; see finger.h
 
   friend void insertInto(Rope& rope, std::int32_t position, std::string_view text);
+  friend void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length);
   friend void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
   friend std::forward_list<std::string_view> flatten(const Rope& rope);
   friend struct RopeInserter;
+  friend struct RopeEraser;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
   friend bool hasOpenGap(const Rope& rope);
 };
@@ -130,11 +133,16 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
 }
 
 // A new rope without the bytes [position, position + length) of the document. The range
-// is clamped to the document: the part before 0 or past the end is ignored (so an empty or
-// entirely outside range changes nothing). A negative length raises a Fail failure and the
-// rope stays as it was; position + length overflowing int32 raises Overflow.
+// is clamped to the document, as insert clamps its position: bytes before 0 or past the
+// end are not there to erase, so a range outside the document changes nothing. A negative
+// length raises a Fail failure and position + length past 2^31-1 raises Overflow, both
+// before anything changes. The ownership contract is insert's: pass std::move(r) to let
+// nodes that only r owns be reused; out of memory, it raises std::bad_alloc, every other
+// rope stays as it was, and a rope handed over is gone.
 Rope erase(Rope rope, std::int32_t position, std::int32_t length);
-// rope = erase(std::move(rope), position, length), updated where it lies (like insertInto).
+
+// rope = erase(std::move(rope), position, length), with the rope updated where it lies,
+// as insertInto does for insert.
 void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length);
 
 // The leaf texts in document order; the leaf of the rope's finger, while its gap is open

@@ -1,3 +1,4 @@
+// The counts of which balancing rules fired, and their report, in builds that count them.
 #include "rope/rule_counts.h"
 
 namespace ropebench {
@@ -8,7 +9,7 @@ constexpr const char* kRuleNames[] = {
     "Row8", "SiblingMerge", "U1",       "U2",         "U3",       "GL1",       "GL2",
     "GL3",  "GL4",          "GR1",      "GR2",        "GR3",      "GR4",       "SL1",
     "SL2",  "SL3",          "SL4",      "SL5",        "SR1",      "SR2",       "SR3",
-    "SR4",  "GapBehind",    "GapAhead", "GapToFront", "GapToEnd", "GapSealed", "FingerRegrown"};
+    "SR4", "E1", "E2", "EraseMerge", "DropEmptied", "GapBehind",    "GapAhead", "GapToFront", "GapToEnd", "GapSealed", "FingerRegrown", "GapErased", "GapMovedToErase"};
 static_assert(std::size(kRuleNames) == std::size_t(Rule::Count));
 }  // namespace
 

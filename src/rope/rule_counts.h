@@ -39,6 +39,13 @@ enum class Rule : std::uint8_t {
   SR2,
   SR3,
   SR4,
+  // The erase rules: a leaf emptied (E1) or cut (E2); a sibling merge after an erase,
+  // padded (EraseMerge); a Branch over an emptied subtree, its other side padded
+  // (DropEmptied).
+  E1,
+  E2,
+  EraseMerge,
+  DropEmptied,
   // Not balancing rules but the states of the finger's gap (finger.h), counted alike so
   // that the randomized tests can show they reach them: an insert behind or ahead of an
   // open gap, at the leaf's front or end with the gap elsewhere, a seal that closed a
@@ -49,6 +56,9 @@ enum class Rule : std::uint8_t {
   GapToEnd,
   GapSealed,
   FingerRegrown,
+  // Deletions the finger took: inside the gap's reach (no byte moves) or after moving it.
+  GapErased,
+  GapMovedToErase,
   Count,
 };
 

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "insert_cases.h"
-#include "rope/memory.h"
+#include "memory/memory.h"
+#include "memory/system_memory.h"
 #include "rope/node.h"
 #include "rope/path_copy.h"
 #include "rope/rope.h"
-#include "rope/system_memory.h"
 #include "shape.h"
 
 namespace ropebench {

@@ -1,4 +1,4 @@
-// The shape an insert must give, found by the general rules alone (the descent, the leaf
+// The shape an insert or an erase must give, found by the general rules alone (the descent, the leaf
 // rules and the rebuild of every level), for checking the fast paths and the in-place
 // rebuild of a handed-over rope against it.
 #pragma once
@@ -17,5 +17,9 @@ namespace ropebench::testing {
 // every node of rope is exactly as shared as before and a following handed-over insert
 // may still take the fast paths (which require unshared nodes).
 std::string shapeByGeneralRules(const Rope& rope, std::int32_t position, std::string_view text);
+
+// The same for erasing `length` bytes at `position` (clamped to the document), leaf by
+// leaf from the range's front, each step by the general rules on a shared root.
+std::string shapeByGeneralErase(const Rope& rope, std::int32_t position, std::int32_t length);
 
 }  // namespace ropebench::testing

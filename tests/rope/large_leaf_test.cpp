@@ -6,8 +6,9 @@
 
 #include <string>
 
+#include "memory/memory.h"
 #include "reserved_address_space.h"
-#include "rope/memory.h"
+#include "rope/leaf_size.h"
 #include "rope/node.h"
 #include "rope/path_copy.h"
 #include "rope/rope.h"

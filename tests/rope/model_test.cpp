@@ -16,7 +16,7 @@
 
 #include "general_insert.h"
 #include "hand_built.h"
-#include "rope/memory.h"
+#include "memory/memory.h"
 #include "rope/rope.h"
 #include "rope/rule_counts.h"
 #include "shape.h"

@@ -9,9 +9,9 @@
 
 #include "insert_cases.h"
 #include "io/failure.h"
+#include "memory/memory.h"
 #include "reserved_address_space.h"
 #include "rope/checked.h"
-#include "rope/memory.h"
 #include "rope/nodes.h"
 #include "rope/rope.h"
 #include "rope/rope_internal.h"

@@ -1,5 +1,6 @@
 #include "shape_model.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -72,7 +73,7 @@ const Ref& right(const Ref& t) {
   return t->parts[1];
 }
 
-enum class Mode { SameShape, Grown, Shrunk };
+enum class Mode { SameShape, Grown, Shrunk, Emptied };
 struct Result {
   Mode mode;
   Ref node;
@@ -173,8 +174,54 @@ Result insertInto(const Ref& t, std::int32_t p, std::int32_t m) {
   return {Mode::SameShape, branchWith(k, left(t), r.node)};
 }
 
+// Erasing c bytes at p, all inside one leaf: a leaf that loses every byte is dropped by
+// the level above, which keeps its other side padded; a merge of leaves is padded too.
+Result keepOnly(const Ref& sibling) {
+  if (is(sibling, Kind::Leaf) && sibling->length == 0) return {Mode::Emptied, leaf(0)};
+  return {Mode::Shrunk, unary(sibling)};
+}
+
+Result eraseFrom(const Ref& t, std::int32_t p, std::int32_t c) {
+  if (is(t, Kind::Leaf)) {
+    return t->length == c ? Result{Mode::Emptied, leaf(0)} : Result{Mode::SameShape, leaf(t->length - c)};
+  }
+  if (is(t, Kind::Unary)) {
+    Result r = eraseFrom(child(t), p, c);
+    return r.mode == Mode::Emptied ? r : Result{r.mode, unary(r.node)};
+  }
+  if (!is(t, Kind::Branch)) throw std::logic_error("an intermediate node in a finished rope");
+  const std::int32_t k = t->length;
+  if (p < k) {
+    Result r = eraseFrom(left(t), p, c);
+    if (r.mode == Mode::Emptied) return keepOnly(right(t));
+    if (r.mode == Mode::Shrunk) return {Mode::Shrunk, shrinkLeft(r.node, right(t))};
+    if (merge(r.node, right(t))) {
+      return {Mode::Shrunk, unary(leaf(r.node->length + right(t)->length))};
+    }
+    return {Mode::SameShape, branchWith(k - c, r.node, right(t))};
+  }
+  Result r = eraseFrom(right(t), p - k, c);
+  if (r.mode == Mode::Emptied) return keepOnly(left(t));
+  if (r.mode == Mode::Shrunk) return {Mode::Shrunk, shrinkRight(left(t), r.node)};
+  if (merge(left(t), r.node)) return {Mode::Shrunk, unary(leaf(left(t)->length + r.node->length))};
+  return {Mode::SameShape, branchWith(k, left(t), r.node)};
+}
+
+// Bytes from p to the end of the leaf that holds byte p.
+std::int32_t toLeafEnd(const Ref& t, std::int32_t p) {
+  if (is(t, Kind::Leaf)) return t->length - p;
+  if (is(t, Kind::Unary)) return toLeafEnd(child(t), p);
+  return p < t->length ? toLeafEnd(left(t), p) : toLeafEnd(right(t), p - t->length);
+}
+
 Ref finish(const Result& r) {
-  if (r.mode == Mode::Shrunk && is(r.node, Kind::Unary)) return child(r.node);
+  if (r.mode == Mode::Emptied) return leaf(0);
+  if (r.mode == Mode::Shrunk && is(r.node, Kind::Unary)) {
+    Ref top = r.node;
+    while (is(top, Kind::Unary))
+      top = child(top);
+    return top;
+  }
   if (r.mode == Mode::Grown && is(r.node, Kind::LeafPair)) {
     return branchWith(r.node->parts[0]->length, r.node->parts[0], r.node->parts[1]);
   }
@@ -245,6 +292,16 @@ ShapeModel::ShapeModel(const Rope& rope) : root_(copyOf(rope.root())) {}
 
 void ShapeModel::insert(std::int32_t position, std::int32_t length) {
   root_ = finish(insertInto(root_, position, length));
+}
+
+void ShapeModel::erase(std::int32_t position, std::int32_t length) {
+  std::int64_t from = std::max(position, 0);
+  std::int64_t to = std::min(std::int64_t(position) + length, spineLength(root_));
+  while (from < to) {
+    const auto step = std::int32_t(std::min<std::int64_t>(to - from, toLeafEnd(root_, std::int32_t(from))));
+    root_ = finish(eraseFrom(root_, std::int32_t(from), step));
+    to -= step;
+  }
 }
 
 std::string ShapeModel::print() const {

@@ -1,6 +1,7 @@
-// The insertion rules once more, written plainly over trees that hold only kinds and
-// lengths (the rules look at nothing else): the descent, the eight leaf rules, the joins
-// with the sibling merge, the growing and shrinking rules and the finishing of the root,
+// The insertion and erase rules once more, written plainly over trees that hold only kinds and
+// lengths (the rules look at nothing else): the descent, the eight leaf rules and the two
+// erase rules, the joins with the sibling merge and the dropping of an emptied leaf, the
+// growing and shrinking rules and the finishing of the root,
 // each as a direct case analysis, with no reuse of nodes, no fast path and no code shared
 // with the rope. The randomized tests run it beside the rope, as they run a plain string
 // beside the document, so a wrong rule shows as a wrong shape even where no fixed row of
@@ -22,6 +23,10 @@ class ShapeModel {
 
   // Inserting a text of `length` bytes at `position`.
   void insert(std::int32_t position, std::int32_t length);
+
+  // Erasing `length` bytes at `position`, the range clamped to the document: leaf by leaf
+  // from its front, each leaf cut or dropped, the levels above rebuilt by the same rules.
+  void erase(std::int32_t position, std::int32_t length);
 
   // The shape in the notation of shape.h.
   std::string print() const;

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "rope/memory.h"
+#include "memory/memory.h"
 #include "rope/nodes.h"
 #include "rope/path_copy.h"
 #include "rope/rope.h"

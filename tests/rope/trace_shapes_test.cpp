@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "rope/memory.h"
+#include "memory/memory.h"
 #include "rope/rope.h"
 #include "shape.h"
 #include "traces/reference_data.h"

@@ -20,7 +20,7 @@
 #include <cstdint>
 #include <new>
 
-#include "rope/free_block.h"
+#include "memory/free_block.h"
 
 namespace ropebench {
 

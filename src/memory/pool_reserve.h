@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "rope/free_block.h"
+#include "memory/free_block.h"
 
 namespace ropebench {
 

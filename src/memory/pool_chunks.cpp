@@ -1,4 +1,6 @@
-#include "rope/pool_chunks.h"
+// A thread's chunks (pool_chunks.h): taking them from the system, small pages first and
+// huge pages once the thread has grown, and handing them over when the thread ends.
+#include "memory/pool_chunks.h"
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -10,10 +12,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "rope/block_pool.h"
-#include "rope/free_block.h"
-#include "rope/pool_reserve.h"
-#include "rope/system_memory.h"
+#include "memory/block_pool.h"
+#include "memory/free_block.h"
+#include "memory/pool_reserve.h"
+#include "memory/system_memory.h"
 
 namespace ropebench {
 

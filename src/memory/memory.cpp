@@ -1,7 +1,8 @@
-#include "rope/memory.h"
+// Text buffers of sixteen size classes and heap texts, and the counts of what is live.
+#include "memory/memory.h"
 
-#include "rope/pool_chunks.h"
-#include "rope/system_memory.h"
+#include "memory/pool_chunks.h"
+#include "memory/system_memory.h"
 
 namespace ropebench {
 
@@ -17,7 +18,7 @@ thread_local std::size_t heapTexts = 0;
 }  // namespace
 
 char* allocateText(std::int32_t capacity, TextStore& store) {
-  if (capacity <= MaxLeafLength) {
+  if (capacity <= MaxPooledTextLength) {
     const int c = capacity <= 64 ? 1 : (capacity + 63) / 64;
     store = TextStore(c);
     return static_cast<char*>(textPools[c - 1].allocate());

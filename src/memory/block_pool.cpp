@@ -1,12 +1,14 @@
-#include "rope/block_pool.h"
+// A pool's slow paths (block_pool.h): new runs, blocks from the reserve, the hand-over at
+// a thread's end, counting live blocks, and the malloc path of sanitizer builds.
+#include "memory/block_pool.h"
 
 #include <algorithm>
 #include <cassert>
 #include <new>
 
-#include "rope/pool_chunks.h"
-#include "rope/pool_reserve.h"
-#include "rope/system_memory.h"
+#include "memory/pool_chunks.h"
+#include "memory/pool_reserve.h"
+#include "memory/system_memory.h"
 
 namespace ropebench {
 

@@ -1,4 +1,5 @@
-#include "rope/system_memory.h"
+// The system-memory seam (system_memory.h): malloc and free behind a test's armed failure.
+#include "memory/system_memory.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,6 @@
-#include "rope/pool_reserve.h"
+// The process-wide reserve of what ended threads' pools left (pool_reserve.h), under one
+// lock.
+#include "memory/pool_reserve.h"
 
 #include <algorithm>
 #include <mutex>

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "rope/block_pool.h"
+#include "memory/block_pool.h"
 #include "rope/node.h"
 #include "rope/rope.h"
 

@@ -1,0 +1,72 @@
+// The memory layer as the tree sees it: blocks for nodes of its two sizes, text buffers
+// of a size class (text_store.h, the class a leaf records), their release, and the counts
+// that show nothing is left behind. The pools behind it (block_pool.h, pool_chunks.h,
+// pool_reserve.h, free_block.h) are the layer's own. Beside these, users reach the system
+// through system_memory.h, the seam every request passes and tests make fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "memory/block_pool.h"
+#include "memory/text_store.h"
+
+namespace ropebench {
+
+// Pools for the two node sizes. Every thread has its own pools, so ropes that share no
+// node can be built on different threads at once without a lock; all of a thread's pools
+// carve their blocks from the same chunks (pool_chunks.h). Defined here, not in a source
+// file, so that taking and giving back a block is inlined where a node is built or freed.
+inline thread_local constinit BlockPool smallNodes{16};   // Leaf, Unary
+inline thread_local constinit BlockPool branchNodes{24};  // Branch
+
+// A 16-byte block (a Leaf or a Unary) and a 24-byte one (a Branch). Throws
+// std::bad_alloc when the system has no memory.
+inline void* allocateSmallNode() {
+  return smallNodes.allocate();
+}
+inline void* allocateBranchNode() {
+  return branchNodes.allocate();
+}
+inline void releaseSmallNode(void* block) {
+  smallNodes.release(block);
+}
+inline void releaseBranchNode(void* block) {
+  branchNodes.release(block);
+}
+
+// Makes sure that the next `branches` and `smalls` takeReserved... calls on this thread
+// cannot fail, so that a caller can ask for everything first and then build without a
+// failure halfway. Throws std::bad_alloc when the system has no memory.
+inline void reserveNodes(std::size_t branches, std::size_t smalls) {
+  branchNodes.reserve(branches);
+  smallNodes.reserve(smalls);
+}
+inline void* takeReservedSmallNode() {
+  return smallNodes.allocateReserved();
+}
+inline void* takeReservedBranchNode() {
+  return branchNodes.allocateReserved();
+}
+
+// Storage for at least `capacity` bytes: a pooled buffer (capacity rounded up to a
+// multiple of 64) up to MaxPooledTextLength, an exact heap buffer beyond.
+char* allocateText(std::int32_t capacity, TextStore& store);
+void releaseText(char* bytes, TextStore store);
+
+// Nodes, pooled text buffers and heap texts handed out by this thread's pools less those
+// freed on this thread; back where they were once every rope built since is gone. (A
+// rope handed to another thread and freed there moves its count to that thread.)
+std::size_t liveNodes();
+std::size_t liveTextBuffers();
+std::size_t liveHeapTexts();
+
+// Bytes the pools of every thread have taken from the system. Memory is never given
+// back, but what an ended thread's pools held is reused by the threads after it.
+std::size_t poolBytesFromSystem();
+// The same less the part of this thread's newest chunk that no pool has taken yet: what a
+// heap footprint should count, as malloc counts its blocks and not the top of its heap
+// (a huge chunk is taken whole, 2 MiB at a time).
+std::size_t poolBytesInUse();
+
+}  // namespace ropebench

@@ -1,0 +1,31 @@
+// Where a leaf's bytes live, as its node records it: the size class of a pooled text
+// buffer, a heap text, or bytes borrowed from someone else.
+#pragma once
+
+#include <cstdint>
+
+namespace ropebench {
+
+// Borrowed bytes belong to someone who outlives every rope (the trace tables) and are
+// never written or released. Pooled buffers hold up to 1024 bytes in steps of 64: a new
+// leaf's text gets the smallest that fits (every version of an undo history copies one
+// leaf), a text written in place gets room to keep growing there. Heap buffers hold
+// exactly one text longer than 1024 bytes, which never grows.
+enum class TextStore : std::uint8_t {
+  Borrowed = 0,
+  Pooled64 = 1,
+  Pooled1024 = 16,
+  Heap = 17,
+};
+
+// The largest text a pooled buffer holds; longer texts go to the heap.
+inline constexpr std::int32_t MaxPooledTextLength = 64 * std::int32_t(TextStore::Pooled1024);
+
+// Bytes a buffer of this store can hold; 0 when it may not be written in place.
+inline std::int32_t textCapacity(TextStore store) {
+  const auto c = std::int32_t(store);
+  return c >= std::int32_t(TextStore::Pooled64) && c <= std::int32_t(TextStore::Pooled1024) ? 64 * c
+                                                                                            : 0;
+}
+
+}  // namespace ropebench

@@ -1,0 +1,91 @@
+// erase: the bytes of a range taken out of the document.
+//
+// Most erases in an edited document are a few bytes at the spot being typed, inside the
+// leaf the finger names: the gap there absorbs them (finger.h) when the leaf keeps its
+// shape. Every other erase goes leaf by leaf from the front of the range: each step takes
+// the range's part inside one leaf through the general descent (insert_at.h), whose leaf
+// rule cuts or empties that leaf and whose joins rebuild the levels above by the
+// balancing rules, so a range across many leaves costs one descent per leaf it touches.
+#include <algorithm>
+#include <string>
+
+#include "io/failure.h"
+#include "rope/checked.h"
+#include "rope/finger.h"
+#include "rope/insert_at.h"
+#include "rope/nodes.h"
+#include "rope/rope.h"
+
+namespace ropebench {
+
+namespace {
+
+[[noreturn, gnu::cold]] void refuseNegativeLength(std::int32_t length) {
+  raise(Failure::fail("erase: negative length " + std::to_string(length)));
+}
+
+// Bytes from `position` (inside the document) to the end of the leaf that holds it.
+std::int32_t bytesToLeafEnd(const Node* node, std::int32_t position) {
+  for (;;) {
+    switch (node->kind()) {
+      case NodeKind::Branch: {
+        const Branch* b = asBranch(node);
+        const bool left = position < b->leftLength;
+        if (!left) position -= b->leftLength;
+        node = left ? b->left : b->right;
+        break;
+      }
+      case NodeKind::Unary:
+        node = asUnary(node)->child;
+        break;
+      case NodeKind::Leaf:
+        return asLeaf(node)->length - position;
+      default:
+        raiseAuxConstructor();
+    }
+  }
+}
+
+}  // namespace
+
+// The erase paths that need the inside of a Rope.
+struct RopeEraser {
+  // [from, from + count) inside the finger's leaf, which keeps its shape: done in the gap.
+  static bool eraseAtFinger(Rope& rope, std::int32_t from, std::int32_t count) {
+    Finger* const f = rope.finger_;
+    if (f == nullptr) return false;
+    const std::int64_t at = std::int64_t(from) - f->start;
+    if (at < 0 || at + count > f->length || f->length - count < f->keepAtLeast) return false;
+    if (!writableAtFinger(*f)) makeWritableAtFinger(*f);
+    eraseAtGap(*f, std::int32_t(at), count);
+    rope.length_ -= count;
+    return true;
+  }
+
+  static void eraseLeafByLeaf(Rope& rope, std::int32_t from, std::int32_t count) {
+    if (rope.finger_) endFinger(*rope.finger_);  // the steps may free what it names
+    while (count > 0) {
+      const std::int32_t step = std::min(count, bytesToLeafEnd(rope.root_.get(), from));
+      rope.root_ = finishRoot(eraseAt(std::move(rope.root_), from, step));
+      rope.length_ -= step;
+      count -= step;
+    }
+  }
+};
+
+void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length) {
+  if (length < 0) refuseNegativeLength(length);
+  const std::int32_t end = checkedAdd(position, length);
+  const std::int32_t from = std::max(position, 0);
+  const std::int32_t to = std::min(end, rope.length_);
+  if (from >= to) return;
+  if (RopeEraser::eraseAtFinger(rope, from, to - from)) return;
+  RopeEraser::eraseLeafByLeaf(rope, from, to - from);
+}
+
+Rope erase(Rope rope, std::int32_t position, std::int32_t length) {
+  eraseFrom(rope, position, length);
+  return rope;
+}
+
+}  // namespace ropebench

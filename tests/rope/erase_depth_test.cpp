@@ -1,0 +1,131 @@
+// Depth under erase: the balancing rules never check a depth, so these runs check that
+// erases keep the rope about as shallow as inserts alone would build the same text. A
+// storm of typing and deleting at one spot, then erases eating a large document from its
+// front and from its back; after each, the deepest leaf must lie within kSlack levels of
+// the deepest leaf of a rope built by inserts alone that holds the same text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <deque>
+#include <random>
+#include <string>
+
+#include "rope/rope.h"
+#include "shape.h"
+
+namespace ropebench {
+namespace {
+
+using testing::census;
+using testing::documentOf;
+
+// Levels an erased rope may lie deeper than one built by inserts alone.
+constexpr int kSlack = 2;
+
+class Texts {
+ public:
+  explicit Texts(unsigned seed) : random_(seed) {}
+  std::string_view make(std::size_t length) {
+    std::string t(length, ' ');
+    for (char& c : t)
+      c = char('a' + random_() % 26);
+    kept_.push_back(std::move(t));
+    return kept_.back();
+  }
+  std::uint32_t below(std::uint32_t bound) { return std::uint32_t(random_() % bound); }
+  std::string_view keep(std::string text) {
+    kept_.push_back(std::move(text));
+    return kept_.back();
+  }
+
+ private:
+  std::mt19937 random_;
+  std::deque<std::string> kept_;  // texts outlive the ropes that borrow them
+};
+
+// The way a document is typed: bursts of one to a few bytes at a moving cursor, as the
+// recorded histories are.
+Rope typed(std::string_view text, Texts& texts) {
+  Rope rope;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const std::size_t burst = std::min<std::size_t>(1 + texts.below(4), text.size() - done);
+    insertInto(rope, std::int32_t(done), text.substr(done, burst));
+    done += burst;
+  }
+  return rope;
+}
+
+int deepest(const Rope& rope) {
+  return census(rope).deepest;
+}
+
+TEST(EraseDepth, AStormAtOneSpotKeepsTheDepthOfTheTypedDocument) {
+  Texts texts(7);
+  const std::string_view base = texts.make(10 * 1024);
+  Rope rope = typed(base, texts);
+  const int typedDepth = deepest(rope);
+  const std::int32_t spot = 5000;
+  std::int64_t stormBytes = 0;
+  int deepestDuring = 0;
+  while (stormBytes < 1'000'000) {
+    // Type a burst of up to 3,000 bytes in keystrokes, then take it back out in backspaces
+    // and forward deletes of a few bytes each.
+    const std::int32_t burst = std::int32_t(1 + texts.below(3000));
+    for (std::int32_t typedSoFar = 0; typedSoFar < burst;) {
+      const std::int32_t key = std::min<std::int32_t>(1 + std::int32_t(texts.below(3)), burst - typedSoFar);
+      insertInto(rope, spot + typedSoFar, texts.make(std::size_t(key)));
+      typedSoFar += key;
+    }
+    deepestDuring = std::max(deepestDuring, deepest(rope));
+    for (std::int32_t left = burst; left > 0;) {
+      const std::int32_t key = std::min<std::int32_t>(1 + std::int32_t(texts.below(8)), left);
+      if (texts.below(2) == 0) {
+        eraseFrom(rope, spot + left - key, key);  // backspace at the end of what is left
+      } else {
+        eraseFrom(rope, spot, key);  // forward delete at the spot
+      }
+      left -= key;
+    }
+    stormBytes += burst;
+  }
+  ASSERT_EQ(documentOf(rope), base);
+  std::printf("typed document: depth %d; after the storm: %d; deepest during it: %d\n",
+              typedDepth, deepest(rope), deepestDuring);
+  EXPECT_LE(deepest(rope), typedDepth + kSlack);
+}
+
+TEST(EraseDepth, ErasesFromEitherEndKeepTheDepthOfTheSameTextTyped) {
+  Texts texts(11);
+  const std::string_view base = texts.make(400 * 1024);
+  for (const bool fromFront : {true, false}) {
+    SCOPED_TRACE(fromFront ? "from the front" : "from the back");
+    Rope rope = typed(base, texts);
+    std::string document(base);
+    int worst = 0;
+    while (document.size() > 4096) {
+      const auto n = std::int32_t(document.size());
+      const std::int32_t cut = std::min<std::int32_t>(n - 4096, 1 + std::int32_t(texts.below(700)));
+      if (fromFront) {
+        eraseFrom(rope, 0, cut);
+        document.erase(0, std::size_t(cut));
+      } else {
+        eraseFrom(rope, n - cut, cut);
+        document.resize(document.size() - std::size_t(cut));
+      }
+      // Compared at a few sizes on the way down: a rope of the remaining text, typed.
+      if (texts.below(40) == 0 || document.size() <= 4096) {
+        const int erased = deepest(rope);
+        const int typedDepth = deepest(typed(texts.keep(document), texts));
+        worst = std::max(worst, erased - typedDepth);
+        ASSERT_LE(erased, typedDepth + kSlack) << "at " << document.size() << " bytes";
+      }
+    }
+    ASSERT_EQ(documentOf(rope), document);
+    std::printf("%s: erased ropes lie at most %d levels deeper than typed ones\n",
+                fromFront ? "front" : "back", worst);
+  }
+}
+
+}  // namespace
+}  // namespace ropebench
