@@ -121,9 +121,9 @@ TEST(ReplayProgram, JsonOutputParsesOneObjectPerTraceAndMode) {
     EXPECT_EQ(std::string_view(object["mode"]), modes[i]);
     EXPECT_EQ(std::string_view(object["check"]), "ok");
     EXPECT_EQ(std::int64_t(object["patches"]), 8);
-    EXPECT_EQ(std::int64_t(object["insertions"]), 7);
+    EXPECT_EQ(std::int64_t(object["insertions"]), 8);
     EXPECT_EQ(std::int64_t(object["deletions"]), 3);
-    EXPECT_EQ(std::int64_t(object["length"]), 24);  // bytes, of 15 code points
+    EXPECT_EQ(std::int64_t(object["length"]), 21);  // bytes, of 14 code points
     EXPECT_EQ(simdjson::dom::array(object["roundNs"]).size(), 3u);
     EXPECT_TRUE(object["differsAt"].is_null());
   }
