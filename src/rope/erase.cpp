@@ -2,7 +2,9 @@
 //
 // Most erases in an edited document are a few bytes at the spot being typed, inside the
 // leaf the finger names: the gap there absorbs them (finger.h) when the leaf keeps its
-// shape. Every other erase goes leaf by leaf from the front of the range: each step takes
+// shape. In a rope handed over, a descent that only looks finds any other such leaf and
+// makes it the finger's. Every other erase goes leaf by leaf from the front of the range:
+// each step takes
 // the range's part inside one leaf through the general descent (insert_at.h), whose leaf
 // rule cuts or empties that leaf and whose joins rebuild the levels above by the
 // balancing rules, so a range across many leaves costs one descent per leaf it touches.
@@ -12,8 +14,12 @@
 #include "io/failure.h"
 #include "rope/checked.h"
 #include "rope/finger.h"
+#include "rope/finger_descent.h"
 #include "rope/insert_at.h"
+#include "rope/leaf_size.h"
 #include "rope/nodes.h"
+#include "rope/path_copy.h"
+#include "rope/path_stack.h"
 #include "rope/rope.h"
 
 namespace ropebench {
@@ -55,9 +61,33 @@ struct RopeEraser {
     Finger* const f = rope.finger_;
     if (f == nullptr) return false;
     const std::int64_t at = std::int64_t(from) - f->start;
-    if (at < 0 || at + count > f->length || f->length - count < f->keepAtLeast) return false;
+    if (at < 0 || at + count > f->length || f->length - count < shortestAtFinger(*f)) return false;
     if (!writableAtFinger(*f)) makeWritableAtFinger(*f);
     eraseAtGap(*f, std::int32_t(at), count);
+    rope.length_ -= count;
+    return true;
+  }
+
+  // The same without a finger that names the leaf: when every node on the way is this
+  // rope's alone, a descent that only looks finds the leaf and records it as the finger's,
+  // so that the erases and inserts after this one find it at once.
+  static bool eraseAfterDescent(Rope& rope, std::int32_t from, std::int32_t count) {
+    if (kPathCopyBuild || rope.root_->isShared()) return false;
+    if (!rope.finger_) rope.finger_ = new Finger;  // the rope owns it from here
+    Finger& f = *rope.finger_;
+    forgetFinger(f);
+    PathStack path;
+    const auto [node, depth, p, start, leftTurns, rightTurn, unshared] =
+        descendForFinger(f, path, rope.root_.get(), from);
+    // A leaf longer than any an insert may write in place is cut by the general erase,
+    // so that a finger never names one.
+    if (!unshared || node->kind() != NodeKind::Leaf || asLeaf(node)->length > MaxLeafLength) {
+      return false;
+    }
+    rememberPath(f, path.entries(), depth, leftTurns, asLeaf(node), start, rightTurn);
+    if (p + count > f.length || f.length - count < shortestAtFinger(f)) return false;
+    if (!writableAtFinger(f)) makeWritableAtFinger(f);
+    eraseAtGap(f, p, count);
     rope.length_ -= count;
     return true;
   }
@@ -80,6 +110,8 @@ void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length) {
   const std::int32_t to = std::min(end, rope.length_);
   if (from >= to) return;
   if (RopeEraser::eraseAtFinger(rope, from, to - from)) return;
+  if (rope.finger_) sealFinger(*rope.finger_);  // every descent sees exact nodes
+  if (RopeEraser::eraseAfterDescent(rope, from, to - from)) return;
   RopeEraser::eraseLeafByLeaf(rope, from, to - from);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "memory/memory.h"
+#include "rope/finger_descent.h"
 #include "rope/leaf_size.h"
 #include "rope/path_stack.h"
 #include "rope/rule_counts.h"
@@ -36,14 +37,7 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
   (void)levels;
 #endif
   f.leaf = leaf;
-  f.keepAtLeast = 1;
-  if (depth > 0 && untagged(levels[depth - 1])->kind() == NodeKind::Branch) {
-    const Branch* parent = asBranch(untagged(levels[depth - 1]));
-    const Node* sibling = turnedLeft(levels[depth - 1]) ? parent->right : parent->left;
-    if (sibling->kind() == NodeKind::Leaf) {
-      f.keepAtLeast = std::max(1, MaxLeafLength + 1 - asLeaf(sibling)->length);
-    }
-  }
+  f.parent = depth > 0 ? levels[depth - 1] : nullptr;
   f.lowest = rightTurn ? 0 : -Finger::kUnbounded;
   f.beyond = leftTurns > 0 ? 0 : Finger::kUnbounded;
   f.start = start;
@@ -83,6 +77,12 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
   }
   f.gapAt = at + m;
   f.length = n + m;
+}
+
+std::int32_t shortestAtFinger(const Finger& f) {
+  const Node* sibling = leafSibling(&f.parent, f.parent != nullptr ? 1 : 0);
+  if (sibling == nullptr || sibling->kind() != NodeKind::Leaf) return 1;
+  return std::max(1, MaxLeafLength + 1 - asLeaf(sibling)->length);
 }
 
 bool writableAtFinger(const Finger& f) {
@@ -143,7 +143,7 @@ void checkFinger(const Finger& f, const Node* root) {
   // No sibling merge can apply at the finger. It was recorded by an insert whose leaf
   // kept its shape, so then the leaf's sibling was no leaf or the two held more than 1024
   // bytes together; while the finger lives only its own leaf changes, and an erase there
-  // leaves it at least keepAtLeast bytes.
+  // leaves it at least shortestAtFinger bytes.
   if (f.depth > 0 && f.path[f.depth - 1]->kind() == NodeKind::Branch) {
     const Branch* parent = asBranch(f.path[f.depth - 1]);
     const Node* sibling = parent->left == f.leaf ? parent->right : parent->left;

@@ -87,10 +87,10 @@ struct Finger {
   std::int32_t length = 0;      // the leaf's text length
   std::int32_t bufferSize = 0;  // bytes the buffer holds: text and gap (length if borrowed)
   Leaf* leaf = nullptr;         // nullptr: nothing remembered
-  // The shortest the leaf may become and keep its shape: at least one byte, and too long
-  // to merge with a leaf beside it under the same Branch (which never changes while the
-  // finger lives). An erase that leaves less goes to the general erase.
-  std::int32_t keepAtLeast = 1;
+  // The level right above the leaf, as a tagged path entry (path_stack.h), or nullptr:
+  // an erase at the finger looks there for a sibling leaf the rest could merge with. It
+  // never changes while the finger lives.
+  Node* parent = nullptr;
   std::uint32_t depth = 0;      // nodes above the leaf
   std::uint32_t leftTurns = 0;
   Node** path = inlinePath;           // root first (recorded in debug builds only)
@@ -169,8 +169,11 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
 // a larger buffer, or s itself over an empty leaf.
 void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s);
 
-// Erases bytes [at, at + count) of the finger's leaf, which keeps at least keepAtLeast
-// bytes: only an edge of the gap moves when the range touches it (a backspace ends at
+// The shortest the finger's leaf may become and keep its shape: one byte, and too long to
+// merge with a sibling leaf. An erase that leaves less goes to the general erase.
+std::int32_t shortestAtFinger(const Finger& f);
+
+// Erases bytes [at, at + count) of the finger's leaf, which keeps its shape: only an edge of the gap moves when the range touches it (a backspace ends at
 // the gap, a forward delete starts there); otherwise the gap moves to the range first.
 // The leaf's buffer must be writable (see makeWritableAtFinger).
 inline void eraseAtGap(Finger& f, std::int32_t at, std::int32_t count) {

@@ -19,6 +19,7 @@
 #include "memory/memory.h"
 #include "rope/checked.h"
 #include "rope/finger.h"
+#include "rope/finger_descent.h"
 #include "rope/insert_at.h"
 #include "rope/leaf_size.h"
 #include "rope/leaf_text.h"
@@ -149,10 +150,9 @@ struct Way {
 bool keepsShape(const Leaf* leaf, Node* const* levels, std::size_t depth, std::int32_t m) {
   const std::int32_t n = leaf->length;
   if (n + m > MaxLeafLength) return false;
-  if (depth == 0 || untagged(levels[depth - 1])->kind() != NodeKind::Branch) return true;
-  const Branch* parent = asBranch(untagged(levels[depth - 1]));
-  const Node* sibling = turnedLeft(levels[depth - 1]) ? parent->right : parent->left;
-  return sibling->kind() != NodeKind::Leaf || n + m + asLeaf(sibling)->length > MaxLeafLength;
+  const Node* sibling = leafSibling(levels, depth);
+  return sibling == nullptr || sibling->kind() != NodeKind::Leaf ||
+         n + m + asLeaf(sibling)->length > MaxLeafLength;
 }
 
 }  // namespace
@@ -213,65 +213,20 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
 
   // The common case without a finger: every node on the way is this rope's alone and
   // the leaf takes the text without changing shape. The descent only looks; nothing
-  // changes until the leaf is known to qualify. Its state stays in plain locals, so the
-  // loop runs in registers. It lists the left turns straight into the finger, which is
-  // forgotten first, so that it never names a leaf with another leaf's turns.
+  // changes until the leaf is known to qualify.
   if (!rope.finger_) rope.finger_ = new Finger;  // the rope owns it from here
   Finger& f = *rope.finger_;
   forgetFinger(f);
   PathStack path;
+  const auto [node, depth, p, start, leftTurns, rightTurn, unshared] =
+      descendForFinger(f, path, rope.root_.get(), position);
   Node** levels = path.entries();
-  Branch** turns = f.turnedLeft;
-  std::size_t depth = 0, capacity = path.capacity();
-  std::uint32_t leftTurns = 0;
-  Node* node = rope.root_.get();
-  std::uint32_t headers = node->header;  // any shared node sets a bit above kOneRef
-  std::int32_t p = position;
-  std::int32_t start = 0;
-  bool rightTurn = false;
-  for (bool descending = true; descending;) {
-    if (depth == capacity) [[unlikely]] {
-      levels = path.grow(depth);
-      capacity = path.capacity();
-      f.reserve(capacity, leftTurns);
-      turns = f.turnedLeft;
-    }
-    switch (node->kind()) {
-      case NodeKind::Branch: {
-        Branch* b = asBranch(node);
-        const std::int32_t k = b->leftLength;
-        const bool left = p < k;
-        levels[depth++] = tagged(b, left);
-        turns[leftTurns] = b;  // kept only where the way turned left
-        leftTurns += left ? 1 : 0;
-        if (left) {
-          node = b->left;
-        } else {
-          p -= k;  // p >= leftLength >= 0: stays in range
-          start += k;
-          rightTurn = true;
-          node = b->right;
-        }
-        headers |= node->header;
-        break;
-      }
-      case NodeKind::Unary:
-        levels[depth++] = node;
-        node = asUnary(node)->child;
-        headers |= node->header;
-        break;
-      default:
-        descending = false;  // a leaf, or not a finished node: the general path reports it
-        break;
-    }
-  }
-
   if (node->kind() != NodeKind::Leaf || !keepsShape(asLeaf(node), levels, depth, m)) {
     RopeInserter::rebuild(rope, position, text, newLength);
     return;
   }
   Leaf* leaf = asLeaf(node);
-  if (headers < 2 * Node::kOneRef) {
+  if (unshared) {
     countLeafRow(p, leaf->length);
     const std::int32_t at = offsetInLeaf(p, leaf->length);
     rememberPath(f, levels, depth, leftTurns, leaf, start, rightTurn);

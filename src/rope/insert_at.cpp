@@ -106,11 +106,6 @@ void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
 void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef right = NodeRef::adopt(node->right);
-    if (r.mode == Mode::Emptied) {
-      freeShell(node);
-      keepOnly(std::move(right), r);
-      return;
-    }
     const Node* changed = r.parts[0].get();
     const bool merges = r.mode == Mode::SameShape && mergeable(changed, right.get());
     const Rule shrunkRow =
@@ -127,16 +122,16 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
       r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
     } else if (r.mode == Mode::Grown) {
       r = growLeft(std::move(r), std::move(right), leftLength);
-    } else {
+    } else if (r.mode == Mode::Shrunk) {
       r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right), leftLength));
+    } else {
+      keepOnly(std::move(right), r);
     }
     return;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef right = NodeRef::share(node->right);
-  if (r.mode == Mode::Emptied) {
-    keepOnly(std::move(right), r);
-  } else if (r.mode == Mode::SameShape) {
+  if (r.mode == Mode::SameShape) {
     if (mergeable(r.parts[0].get(), right.get())) {
       r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
     } else {
@@ -145,20 +140,17 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
     }
   } else if (r.mode == Mode::Grown) {
     r = growLeft(std::move(r), std::move(right), checkedAdd(node->leftLength, m));
-  } else {
+  } else if (r.mode == Mode::Shrunk) {
     r.setNode(Mode::Shrunk,
               shrinkLeft(std::move(r.parts[0]), std::move(right), checkedAdd(node->leftLength, m)));
+  } else {
+    keepOnly(std::move(right), r);
   }
 }
 
 void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
-    if (r.mode == Mode::Emptied) {
-      freeShell(node);
-      keepOnly(std::move(left), r);
-      return;
-    }
     const Node* changed = r.parts[0].get();
     const bool merges = r.mode == Mode::SameShape && mergeable(left.get(), changed);
     const Rule shrunkRow =
@@ -175,16 +167,16 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int3
       r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
     } else if (r.mode == Mode::Grown) {
       r = growRight(std::move(left), std::move(r), leftLength);
-    } else {
+    } else if (r.mode == Mode::Shrunk) {
       r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), leftLength));
+    } else {
+      keepOnly(std::move(left), r);
     }
     return;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef left = NodeRef::share(node->left);
-  if (r.mode == Mode::Emptied) {
-    keepOnly(std::move(left), r);
-  } else if (r.mode == Mode::SameShape) {
+  if (r.mode == Mode::SameShape) {
     if (mergeable(left.get(), r.parts[0].get())) {
       r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
     } else {
@@ -193,8 +185,10 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int3
     }
   } else if (r.mode == Mode::Grown) {
     r = growRight(std::move(left), std::move(r), node->leftLength);
-  } else {
+  } else if (r.mode == Mode::Shrunk) {
     r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), node->leftLength));
+  } else {
+    keepOnly(std::move(left), r);
   }
 }
 
@@ -223,11 +217,12 @@ struct PendingLevels {
   }
 };
 
-// The descent and the way back up shared by insert and erase: `m` is what the text's
-// length changes by (the inserted length, or minus the erased count), so that every
-// leftLength where the way turned left follows it.
-template <class LeafEdit>
-InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdit editLeaf) {
+// The descent and the way back up shared by insert (text) and erase (`erased` bytes from
+// the position): m is what the document's length changes by, which every leftLength
+// where the way turned left follows.
+InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text,
+                    std::int32_t erased) {
+  const std::int32_t m = erased > 0 ? -erased : std::int32_t(text.size());
   PathStack path;
   Node** entries = path.entries();  // the count stays in a local while the loop runs
   std::size_t depth = 0, uniqueLevels = 0, capacity = path.capacity();
@@ -268,7 +263,9 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdi
   PendingLevels pending{path, path.size()};
   Leaf* leaf = asLeaf(node);
   const bool leafOwned = path.empty() || path.unique(path.size() - 1);
-  InsertResult r = editLeaf(leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf), p);
+  NodeRef target = leafOwned ? NodeRef::adopt(leaf) : NodeRef::share(leaf);
+  InsertResult r = erased > 0 ? eraseFromLeaf(std::move(target), p, erased)
+                              : insertIntoLeaf(std::move(target), text, p);
   for (std::size_t i = path.size(); i-- > 0;) {
     pending.count = i;
     Node* level = path.node(i);
@@ -288,16 +285,11 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::int32_t m, LeafEdi
 }  // namespace
 
 InsertResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
-  return editAt(std::move(root), position, std::int32_t(text.size()),
-                [text](NodeRef leaf, std::int32_t p) {
-                  return insertIntoLeaf(std::move(leaf), text, p);
-                });
+  return editAt(std::move(root), position, text, 0);
 }
 
 InsertResult eraseAt(NodeRef root, std::int32_t position, std::int32_t count) {
-  return editAt(std::move(root), position, -count, [count](NodeRef leaf, std::int32_t p) {
-    return eraseFromLeaf(std::move(leaf), p, count);
-  });
+  return editAt(std::move(root), position, {}, count);
 }
 
 NodeRef finishRoot(InsertResult r) {
