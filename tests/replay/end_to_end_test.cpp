@@ -78,6 +78,23 @@ TEST(ReplayProgram, ReplaysAFileInEveryModeWithItsCheck) {
   }
 }
 
+TEST(ReplayProgram, ACompiledInHistoryIsCheckedByItsDigest) {
+  TempDirectory directory;
+  const ProgramRun result = run(directory, {"--rounds", "1", "svelte"});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  const std::vector<Row> rows = tableRows(result.standardOutput);
+  ASSERT_EQ(rows.size(), 3u) << result.standardOutput;
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.trace, "svelte");
+    EXPECT_EQ(row.check, "ok");
+  }
+  // Deletions ignored give another document, so there is nothing to check it against.
+  const ProgramRun insertOnly = run(directory, {"--rounds", "1", "--insert-only", "svelte"});
+  EXPECT_EQ(insertOnly.exitStatus, 0) << insertOnly.standardError;
+  for (const Row& row : tableRows(insertOnly.standardOutput))
+    EXPECT_EQ(row.check, "not checked");
+}
+
 TEST(ReplayProgram, ADifferingDocumentFailsTheRun) {
   TempDirectory directory;
   std::ofstream(directory / "wrong.json")
