@@ -123,8 +123,40 @@ CodePointWidths::Index CodePointWidths::buildFromWidths(const std::uint8_t* widt
   return spine.front();
 }
 
+std::int64_t CodePointWidths::insertOne(std::int64_t at, std::uint8_t width) {
+  const Index n = newNode(width);
+  const std::uint32_t priority = nodes_[n].priority;
+  // Down to where the new node's priority puts it, counting it into every subtree it
+  // joins on the way; there the subtree splits into its two children.
+  std::int64_t bytesBefore = 0;
+  Index* link = &root_;
+  while (*link != kNone && nodes_[*link].priority >= priority) {
+    Node& node = nodes_[*link];
+    node.count += 1;
+    node.bytes += width;
+    const std::int64_t before = countOf(node.left);
+    if (at <= before) {
+      link = &node.left;
+    } else {
+      bytesBefore += bytesOf(node.left) + node.width;
+      at -= before + 1;
+      link = &node.right;
+    }
+  }
+  Index left, right;
+  split(*link, at, left, right);
+  bytesBefore += bytesOf(left);
+  nodes_[n].left = left;
+  nodes_[n].right = right;
+  update(n);
+  *link = n;
+  return bytesBefore;
+}
+
 CodePointWidths::Index CodePointWidths::build(std::string_view text) {
-  if (text.size() == 1) return newNode(1);  // the common typed character
+  if (text.empty()) return kNone;
+  const int first = sequenceLength(static_cast<unsigned char>(text[0]));
+  if (text.size() == std::size_t(first)) return newNode(std::uint8_t(first));
   std::vector<std::uint8_t> widths;
   widths.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
@@ -152,16 +184,23 @@ void CodePointWidths::release(Index tree) {
   }
 }
 
-void CodePointWidths::replace(std::int64_t at, std::int64_t removed, std::string_view inserted) {
-  Index before, rest, gone, after;
+CodePointWidths::ByteRange CodePointWidths::replace(std::int64_t at, std::int64_t removed,
+                                                    std::string_view inserted) {
+  if (removed == 0 && !inserted.empty()) {
+    const int width = sequenceLength(static_cast<unsigned char>(inserted[0]));
+    if (inserted.size() == std::size_t(width)) return {insertOne(at, std::uint8_t(width)), 0};
+  }
+  Index before, rest, gone = kNone, after = kNone;
   split(root_, at, before, rest);
   if (removed > 0) {
     split(rest, removed, gone, after);
-    release(gone);
   } else {
     after = rest;
   }
+  const ByteRange range{bytesOf(before), bytesOf(gone)};
+  release(gone);
   root_ = merge(merge(before, build(inserted)), after);
+  return range;
 }
 
 }  // namespace ropebench::replay

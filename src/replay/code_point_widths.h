@@ -26,9 +26,13 @@ class CodePointWidths {
   // The bytes of the first `codePoints` code points (0 to codePoints()).
   std::int64_t byteOffset(std::int64_t codePoints) const;
 
+  struct ByteRange {
+    std::int64_t position;
+    std::int64_t length;
+  };
   // Code points [at, at + removed) replaced by `inserted` (valid UTF-8); the range lies
-  // inside the document.
-  void replace(std::int64_t at, std::int64_t removed, std::string_view inserted);
+  // inside the document. Returns where the removed code points lay, in bytes.
+  ByteRange replace(std::int64_t at, std::int64_t removed, std::string_view inserted);
 
  private:
   using Index = std::int32_t;
@@ -50,6 +54,8 @@ class CodePointWidths {
   // The first `count` code points of `tree` and the rest.
   void split(Index tree, std::int64_t count, Index& left, Index& right);
   Index merge(Index left, Index right);
+  // The common typed character: one descent, no merges. Returns the bytes before it.
+  std::int64_t insertOne(std::int64_t at, std::uint8_t width);
   Index build(std::string_view text);
   Index buildUniform(std::int64_t count);
   Index buildFromWidths(const std::uint8_t* widths, std::int64_t count);

@@ -85,9 +85,9 @@ LoadedTrace packTrace(std::string name, const RawTrace& raw) {
     }
     std::int64_t position = patch.position, deleted = patch.deleted;
     if (!ascii) {
-      position = widths->byteOffset(patch.position);
-      deleted = widths->byteOffset(patch.position + patch.deleted) - position;
-      widths->replace(patch.position, patch.deleted, patch.text);
+      const auto bytesReplaced = widths->replace(patch.position, patch.deleted, patch.text);
+      position = bytesReplaced.position;
+      deleted = bytesReplaced.length;
       length = widths->codePoints();
     } else {
       length += std::int64_t(patch.text.size()) - patch.deleted;

@@ -52,7 +52,13 @@ TEST(CodePointWidths, MatchesAModelOverRandomEdits) {
       const int length = random() % 8 == 0 ? int(random() % 30) : int(random() % 2);
       for (int i = 0; i < length; ++i)
         inserted += kCodePoints[random() % 4];
-      widths.replace(at, removed, inserted);
+      const std::int64_t bytesBefore =
+          std::accumulate(model.begin(), model.begin() + at, std::int64_t(0));
+      const std::int64_t bytesRemoved =
+          std::accumulate(model.begin() + at, model.begin() + at + removed, std::int64_t(0));
+      const CodePointWidths::ByteRange range = widths.replace(at, removed, inserted);
+      ASSERT_EQ(range.position, bytesBefore);
+      ASSERT_EQ(range.length, bytesRemoved);
       model.erase(model.begin() + at, model.begin() + at + removed);
       const std::vector<int> added = widthsOf(inserted);
       model.insert(model.begin() + at, added.begin(), added.end());
