@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <new>
 
 #include "replay/load_error.h"
 #include "replay/load_trace.h"
@@ -60,6 +61,9 @@ Subjects loadSubjects(const std::vector<std::string>& names, std::ostream& err) 
       subjects.valid.push_back(std::move(subject));
     } catch (const LoadError& e) {
       err << "ropereplay: " << name << ": " << e.what() << '\n';
+      subjects.anyRefused = true;
+    } catch (const std::bad_alloc&) {
+      err << "ropereplay: " << name << ": out of memory while loading\n";
       subjects.anyRefused = true;
     }
   }
