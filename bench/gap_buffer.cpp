@@ -14,6 +14,14 @@ void GapBuffer::insert(std::size_t position, std::string_view text) {
   gapStart_ += text.size();
 }
 
+void GapBuffer::erase(std::size_t position, std::size_t length) {
+  if (position > size() || length > size() - position) {
+    throw std::out_of_range("gap buffer erase past the end");
+  }
+  moveGapTo(position);
+  gapEnd_ += length;
+}
+
 std::string GapBuffer::toString() const {
   std::string document;
   document.reserve(size());

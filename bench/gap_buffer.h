@@ -2,6 +2,7 @@
 // with a hole (the gap) kept where the last insertion ended. Editing histories insert
 // mostly next to the previous insertion, so most inserts move no bytes at all and cost a
 // copy of the new text; a jump moves only the bytes between the old and the new place.
+// A deletion moves the gap to where the deleted bytes start and widens it over them.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,9 @@ class GapBuffer {
  public:
   // Throws std::out_of_range when `position` is past the end of the document.
   void insert(std::size_t position, std::string_view text);
+  // Removes [position, position + length): the gap moves to `position` and widens over
+  // the bytes. Throws std::out_of_range when the range reaches past the end.
+  void erase(std::size_t position, std::size_t length);
 
   std::size_t size() const { return capacity_ - (gapEnd_ - gapStart_); }
   std::string toString() const;

@@ -1,6 +1,8 @@
 #include "benchmark_harness.h"
 #include "benchmark_registry.h"
 #include "gap_buffer.h"
+#include "history_patches.h"
+#include "whole_history_harness.h"
 
 namespace ropebench::bench {
 
@@ -18,10 +20,29 @@ struct GapBufferReplay {
   static std::string render(const GapBuffer& buffer) { return buffer.toString(); }
 };
 
+struct GapBufferWholeHistory {
+  using Document = GapBuffer;
+  static GapBuffer replay(const History& history) {
+    GapBuffer buffer;
+    buffer.insert(0, history.startContent);
+    forEachPatch(
+        history,
+        [&](std::int32_t position, std::int32_t deleted) {
+          buffer.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(deleted));
+        },
+        [&](std::int32_t position, std::string_view text) {
+          buffer.insert(static_cast<std::size_t>(position), text);
+        });
+    return buffer;
+  }
+  static std::string render(const GapBuffer& buffer) { return buffer.toString(); }
+};
+
 }  // namespace
 
 void registerGapBufferBenchmarks() {
   registerReplayBenchmarks<GapBufferReplay>("gap_buffer");
+  registerWholeHistoryBenchmarks<GapBufferWholeHistory>("whole_gap_buffer");
 }
 
 }  // namespace ropebench::bench

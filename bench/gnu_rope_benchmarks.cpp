@@ -5,6 +5,8 @@
 #include "benchmark_harness.h"
 #include "benchmark_registry.h"
 #include "gnu_rope_text.h"
+#include "history_patches.h"
+#include "whole_history_harness.h"
 
 namespace ropebench::bench {
 
@@ -35,11 +37,45 @@ struct GnuRopeHistory {
   static std::string render(const __gnu_cxx::crope& rope) { return renderGnuRope(rope); }
 };
 
+struct GnuRopeWholeHistory {
+  using Document = __gnu_cxx::crope;
+  static __gnu_cxx::crope replay(const History& history) {
+    __gnu_cxx::crope rope(history.startContent.data(), history.startContent.size());
+    forEachPatch(
+        history,
+        [&](std::int32_t position, std::int32_t deleted) {
+          rope.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(deleted));
+        },
+        [&](std::int32_t position, std::string_view text) {
+          rope.insert(static_cast<std::size_t>(position), text.data(), text.size());
+        });
+    return rope;
+  }
+  static std::string render(const __gnu_cxx::crope& rope) { return renderGnuRope(rope); }
+};
+
+struct GnuRopeWholeVersions {
+  using Version = __gnu_cxx::crope;
+  static __gnu_cxx::crope start(const History& history) {
+    return {history.startContent.data(), history.startContent.size()};
+  }
+  static __gnu_cxx::crope next(const __gnu_cxx::crope& version, const Patch& patch) {
+    __gnu_cxx::crope changed(version);
+    const auto at = static_cast<std::size_t>(patch.position);
+    if (patch.deleted != 0) changed.erase(at, static_cast<std::size_t>(patch.deleted));
+    if (!patch.text.empty()) changed.insert(at, patch.text.data(), patch.text.size());
+    return changed;
+  }
+  static std::string render(const __gnu_cxx::crope& rope) { return renderGnuRope(rope); }
+};
+
 }  // namespace
 
 void registerGnuRopeBenchmarks() {
   registerReplayBenchmarks<GnuRopeReplay>("gnu_rope");
   registerHistoryBenchmarks<GnuRopeHistory>("gnu_rope_history");
+  registerWholeHistoryBenchmarks<GnuRopeWholeHistory>("whole_gnu_rope");
+  registerWholeVersionsBenchmarks<GnuRopeWholeVersions>("whole_gnu_rope_history");
 }
 
 }  // namespace ropebench::bench

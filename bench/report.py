@@ -8,6 +8,12 @@ replay, nanoseconds per insert and the ratios to the gap buffer and to the best 
 peer, the undo history against its two floors, checks the targets, and writes the same
 numbers as a PNG chart.
 
+Whole histories (rows named whole_<structure>): every patch of the file, its deletion then
+its insertion, from startContent; each process checked the end document against the
+endContent digest compiled in with the history. They get a table of their own with ns per
+patch, their targets, the rope's leaf depths after each whole history beside those after
+the insert-only replay, and a row of the chart.
+
 The floors of the undo history come with the rope's history rows: the leaf-copy floor (leaf
 text bytes per version that no earlier version holds, walked over the kept versions) and
 the memory floor (the time to memcpy the history's heap bytes per version into memory
@@ -49,8 +55,22 @@ HISTORY_STRUCTURES = {
     "rope_history_cold": "rope, every version kept, cold (fresh process)",
     "gnu_rope_history": "__gnu_cxx::rope, every version kept",
 }
+# Whole histories: every patch, deletion and insertion. The kept-versions rows cover the
+# first HISTORY_RECORDS patches, as the undo histories do.
+WHOLE_STRUCTURES = {
+    "whole_rope": "rope, handed over",
+    "whole_rope_path_copy": "rope, path copied",
+    "whole_gnu_rope": "__gnu_cxx::rope",
+    "whole_cord": "absl::Cord",
+    "whole_std_string": "std::string",
+    "whole_gap_buffer": "gap buffer",
+    "whole_rope_history": "rope, every version kept",
+    "whole_gnu_rope_history": "__gnu_cxx::rope, every version kept",
+}
 # The persistent peers each row is compared with.
-PERSISTENT_PEERS = {"replay": ["gnu_rope", "cord"], "history": ["gnu_rope_history"]}
+PERSISTENT_PEERS = {"replay": ["gnu_rope", "cord"], "history": ["gnu_rope_history"],
+                    "whole": ["whole_gnu_rope", "whole_cord"],
+                    "whole_history": ["whole_gnu_rope_history"]}
 # Rows of a second build of the project ("rope@path_copy"), by the build's name.
 BUILD_LABELS = {"path_copy": "path-copy build"}
 
@@ -65,6 +85,9 @@ TARGET_HISTORY_TIMES_MEMORY_FLOOR = 2.0
 TARGET_HISTORY_COLD_TIMES_WARM = 1.3
 TARGET_COLD_TIMES_WARM = 1.5
 TARGET_PEAK_KIB = 32 * 1024
+TARGET_WHOLE_HANDED_OVER_TIMES_GAP_BUFFER = 1.5
+TARGET_WHOLE_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE = 20.0
+TARGET_WHOLE_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE = 5.0
 HISTORY_RECORDS = 20_000
 
 REFERENCE_DIGESTS = {
@@ -119,6 +142,15 @@ class Sample:
         self.faults_per_insert = entry.get("minor_faults_per_insert")
         self.leaf_copy_bytes_per_version = entry.get("leaf_copy_bytes_per_version")
         self.memory_floor_ns_per_version = entry.get("memory_floor_ns_per_version")
+        self.ns_per_patch = entry.get("ns_per_patch")
+        self.faults_per_patch = entry.get("minor_faults_per_patch")
+        for field in DEPTH_FIELDS:
+            setattr(self, field, entry.get(field))
+
+
+# The rope's leaf depths that the whole-history rows report.
+DEPTH_FIELDS = ["deepest_leaf", "mean_leaf_depth", "insert_only_deepest_leaf",
+                "insert_only_mean_leaf_depth"]
 
 
 class Result:
@@ -135,6 +167,8 @@ class Result:
 
     @property
     def kind(self):
+        if self.base in WHOLE_STRUCTURES:
+            return "whole_history" if self.base.endswith("_history") else "whole"
         return "history" if self.base in HISTORY_STRUCTURES else "replay"
 
     @property
@@ -212,7 +246,8 @@ def load_results(paths):
             if run_name in medians:
                 result.rounds[round_name] = Sample(medians[run_name])
             else:
-                runs = sorted(runs, key=lambda entry: entry.get("ns_per_insert") or 0)
+                runs = sorted(runs, key=lambda entry: entry.get("ns_per_insert")
+                              or entry.get("ns_per_patch") or 0)
                 result.rounds[round_name] = Sample(runs[(len(runs) - 1) // 2])
     return context, results, errors
 
@@ -249,9 +284,20 @@ def ratio_to_best_peer(results, result):
     return same_round_ratio(result, best_persistent_peer(results, result))
 
 
+def whole_peer_ratio(results, result):
+    """A whole-history row against the faster persistent peer of its kind, per patch."""
+    peers = [results.get((peer, result.trace)) for peer in PERSISTENT_PEERS[result.kind]]
+    peers = [peer for peer in peers if peer and peer.spread("ns_per_patch")]
+    if not peers:
+        return None, None
+    peer = min(peers, key=lambda peer: peer.spread("ns_per_patch").median)
+    return peer, same_round_ratio(result, peer, "ns_per_patch")
+
+
 def label(structure):
     base, _, build = structure.partition("@")
-    text = REPLAY_STRUCTURES.get(base) or HISTORY_STRUCTURES.get(base) or base
+    text = (REPLAY_STRUCTURES.get(base) or HISTORY_STRUCTURES.get(base)
+            or WHOLE_STRUCTURES.get(base) or base)
     return f"{text} [{BUILD_LABELS.get(build, build + ' build')}]" if build else text
 
 
@@ -271,7 +317,7 @@ def fmt(spread, layout, unit=""):
 
 def ordered_structures(results):
     """Every structure key in table order: known ones first, each build after its base."""
-    known = list(REPLAY_STRUCTURES) + list(HISTORY_STRUCTURES)
+    known = list(REPLAY_STRUCTURES) + list(HISTORY_STRUCTURES) + list(WHOLE_STRUCTURES)
     keys = {key[0] for key in results}
 
     def order(key):
@@ -281,12 +327,13 @@ def ordered_structures(results):
     return sorted(keys, key=order)
 
 
-def table_rows(results):
+def table_rows(results, whole=False):
+    """The rows of the insert-only table, or with whole=True those of the whole histories."""
     rows = []
     for trace in TRACES:
         for structure in ordered_structures(results):
             result = results.get((structure, trace))
-            if result:
+            if result and result.kind.startswith("whole") == whole:
                 rows.append(result)
     return rows
 
@@ -412,6 +459,19 @@ def targets(results, suffix=""):
                 add(trace, "every version kept: bytes / __gnu_cxx::rope's",
                     same_round_ratio(history, gnu_history, "bytes_per_version"), 1.0,
                     at_least=False, strict=True)
+        whole_gap = results.get(("whole_gap_buffer", trace))
+        whole_gnu = results.get(("whole_gnu_rope", trace))
+        whole = get("whole_rope", trace)
+        whole_path_copy = get("whole_rope_path_copy", trace)
+        add(trace, "whole history, handed over / gap buffer",
+            same_round_ratio(whole, whole_gap, "ns_per_patch"),
+            TARGET_WHOLE_HANDED_OVER_TIMES_GAP_BUFFER, at_least=False)
+        add(trace, "whole history: __gnu_cxx::rope / handed over",
+            same_round_ratio(whole_gnu, whole, "ns_per_patch"),
+            TARGET_WHOLE_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE, at_least=True)
+        add(trace, "whole history: __gnu_cxx::rope / path copied",
+            same_round_ratio(whole_gnu, whole_path_copy, "ns_per_patch"),
+            TARGET_WHOLE_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE, at_least=True)
     return found
 
 
@@ -419,8 +479,8 @@ def check_targets(results, out, suffix=""):
     """Prints each target with its measured median and spread; returns the missed ones."""
     missed = []
     title = f" of the {BUILD_LABELS.get(suffix[1:], suffix[1:])}" if suffix else ""
-    print(f"Targets{title} (same-round ratios of ns per insert: median [quartiles] over the "
-          "rounds):", file=out)
+    print(f"Targets{title} (same-round ratios of ns per insert, whole histories: of ns per "
+          "patch; median [quartiles] over the rounds):", file=out)
     for target in targets(results, suffix):
         print(target.line(), file=out)
         if not target.met:
@@ -488,6 +548,68 @@ def print_history_floors(results, out, suffix=""):
           "into memory already mapped, timed in the warm history's iterations;", file=out)
     print(f"targets: warm ≤ {TARGET_HISTORY_TIMES_MEMORY_FLOOR:g}× the memory floor, cold ≤ "
           f"{TARGET_HISTORY_COLD_TIMES_WARM:g}× warm.", file=out)
+    return True
+
+
+def print_whole_histories(results, out):
+    """The whole-history table; returns whether it printed."""
+    rows = table_rows(results, whole=True)
+    if not rows:
+        return False
+    print("Whole histories: every patch of the file, its deletion then its insertion; each end "
+          "document checked against its endContent digest (kept versions: the first "
+          f"{HISTORY_RECORDS:,} patches, five of them checked):", file=out)
+    header = ["trace", "structure", "rounds", "ms per history", "ns per patch [quartiles]",
+              "× gap buffer [quartiles]", "× best persistent peer [quartiles]",
+              "minor faults per patch"]
+    lines = []
+    previous_trace = None
+    for result in rows:
+        peer, peer_ratio = whole_peer_ratio(results, result)
+        lines.append([
+            result.trace if result.trace != previous_trace else "",
+            label(result.structure),
+            str(result.runs),
+            format(result.ms.median, ",.3f"),
+            fmt(result.spread("ns_per_patch"), ",.1f"),
+            fmt(same_round_ratio(result, results.get(("whole_gap_buffer", result.trace)),
+                                 "ns_per_patch"), ",.2f")
+            if result.kind == "whole" else "",
+            (fmt(peer_ratio, ",.3f") + f" ({label(peer.structure)})") if peer_ratio else "—",
+            fmt(result.spread("faults_per_patch"), ",.4f"),
+        ])
+        previous_trace = result.trace
+    render_columns(header, lines, {2, 3, 4, 5, 7}, out)
+    print("ratios compare ns per patch within each round; the best persistent peer is the "
+          "faster of __gnu_cxx::rope and absl::Cord (kept versions: __gnu_cxx::rope keeping "
+          "every version).", file=out)
+    return True
+
+
+def print_whole_depths(results, out):
+    """The rope's leaf depths after each whole history, beside the insert-only replay's."""
+    lines = []
+    for trace in TRACES:
+        for structure in ordered_structures(results):
+            if structure.split("@")[0] not in ("whole_rope", "whole_rope_path_copy"):
+                continue
+            result = results.get((structure, trace))
+            if not result or not result.spread("deepest_leaf"):
+                continue
+
+            def cell(field, layout):
+                return fmt(result.spread(field), layout).split(" [")[0]
+
+            lines.append([trace, label(structure),
+                          cell("insert_only_deepest_leaf", ".0f"),
+                          cell("insert_only_mean_leaf_depth", ".2f"),
+                          cell("deepest_leaf", ".0f"), cell("mean_leaf_depth", ".2f")])
+    if not lines:
+        return False
+    print("Leaf depth of the rope's last document (nodes above a leaf; the shapes are a "
+          "function of the operations, the same in every round):", file=out)
+    render_columns(["trace", "whole history", "insert-only: deepest", "insert-only: mean",
+                    "whole: deepest", "whole: mean"], lines, {2, 3, 4, 5}, out)
     return True
 
 
@@ -634,11 +756,15 @@ def write_chart(results, context, path):
     structures = ordered_structures(results)
     replay = [s for s in structures if s.split("@")[0] in REPLAY_STRUCTURES]
     history = [s for s in structures if s.split("@")[0] in HISTORY_STRUCTURES]
+    whole = [s for s in structures if s.split("@")[0] in WHOLE_STRUCTURES]
     colours = {
         "rope": "#1f77b4", "rope_path_copy": "#17becf", "rope_cold": "#aec7e8",
         "gnu_rope": "#d62728", "cord": "#9467bd", "std_string": "#8c564b",
         "gap_buffer": "#2ca02c", "rope_history": "#1f77b4", "rope_history_cold": "#aec7e8",
         "gnu_rope_history": "#d62728",
+        "whole_rope": "#1f77b4", "whole_rope_path_copy": "#17becf", "whole_gnu_rope": "#d62728",
+        "whole_cord": "#9467bd", "whole_std_string": "#8c564b", "whole_gap_buffer": "#2ca02c",
+        "whole_rope_history": "#393b79", "whole_gnu_rope_history": "#ff9896",
     }
 
     # A second build's rows take the colour of the same row of the default build, hatched.
@@ -648,8 +774,9 @@ def write_chart(results, context, path):
     def hatch(structure):
         return "///" if "@" in structure else None
 
-    figure, axes = plt.subplots(2, 2, figsize=(18, 11),
-                                gridspec_kw={"height_ratios": [1.25, 1]})
+    rows = 3 if whole else 2
+    figure, axes = plt.subplots(rows, 2, figsize=(18, 16 if whole else 11),
+                                gridspec_kw={"height_ratios": [1.25, 1, 1.1][:rows]})
 
     def grouped_bars(axis, structures, field, log=True):
         width = 0.8 / max(len(structures), 1)
@@ -755,6 +882,36 @@ def write_chart(results, context, path):
     history_bytes.set_ylabel("bytes")
     history_bytes.legend(fontsize=8, loc="upper center", ncol=3)
 
+    if whole:
+        whole_ms, whole_ns = axes[2]
+        grouped_bars(whole_ms, whole, "ms")
+        whole_ms.set_title("whole histories (deletions too): ms per history (log scale; "
+                           "kept versions: first "
+                           f"{HISTORY_RECORDS:,} patches)")
+        whole_ms.set_ylabel("milliseconds")
+        whole_ms.legend(fontsize=8, loc="upper left", ncol=2)
+        grouped_bars(whole_ns, whole, "ns_per_patch")
+        whole_marks = [
+            ("whole_gap_buffer", TARGET_WHOLE_HANDED_OVER_TIMES_GAP_BUFFER, "#2ca02c", "dashed",
+             f"target, handed over: {TARGET_WHOLE_HANDED_OVER_TIMES_GAP_BUFFER:g}× gap buffer"),
+            ("whole_gnu_rope", 1 / TARGET_WHOLE_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE, "#1f77b4",
+             "dotted", "target, handed over: __gnu_cxx::rope / "
+             f"{TARGET_WHOLE_HANDED_OVER_TIMES_FASTER_THAN_GNU_ROPE:g}"),
+            ("whole_gnu_rope", 1 / TARGET_WHOLE_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE, "#17becf",
+             "dotted", "target, path copied: __gnu_cxx::rope / "
+             f"{TARGET_WHOLE_PATH_COPY_TIMES_FASTER_THAN_GNU_ROPE:g}")]
+        for t, trace in enumerate(traces):
+            for base, factor, line_colour, style, text in whole_marks:
+                reference = results.get((base, trace))
+                spread = reference.spread("ns_per_patch") if reference else None
+                if spread:
+                    whole_ns.hlines(spread.median * factor, t - 0.45, t + 0.45,
+                                    colors=line_colour, linestyles=style, linewidth=1.2,
+                                    label=text if t == 0 else None)
+        whole_ns.set_title("whole histories: ns per patch (log scale; whiskers: quartiles)")
+        whole_ns.set_ylabel("nanoseconds")
+        whole_ns.legend(fontsize=8, loc="upper left")
+
     rounds = max((r.runs for r in results.values()), default=1)
     subtitle = (f"{rounds} interleaved rounds, one process per structure and round "
                 "(absl::Cord on long traces: round 1 only)"
@@ -801,6 +958,10 @@ def main():
                                  if key[0].startswith("rope_history@")}):
         if print_history_floors(results, out, suffix):
             print("", file=out)
+    if print_whole_histories(results, out):
+        print("", file=out)
+    if print_whole_depths(results, out):
+        print("", file=out)
     missed = check_targets(results, out)
     for suffix in sorted({key[0].partition("@")[2] for key in results} - {""}):
         print("", file=out)

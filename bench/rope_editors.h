@@ -1,5 +1,5 @@
-// The project's rope as an editor that takes one insertion at a time, in the two ways a
-// caller can hold it. The comparison and the scaling benchmarks use the same two, so
+// The project's rope as an editor that takes one insertion or deletion at a time, in the
+// two ways a caller can hold it. The comparison and the scaling benchmarks use the same two, so
 // their rows mean the same thing.
 #pragma once
 
@@ -26,6 +26,9 @@ class HandedOverRope {
   void insert(std::int32_t position, std::string_view text) {
     rope_ = ropebench::insert(std::move(rope_), position, text);
   }
+  void erase(std::int32_t position, std::int32_t length) {
+    rope_ = ropebench::erase(std::move(rope_), position, length);
+  }
   const Rope& rope() const { return rope_; }
 
  private:
@@ -38,6 +41,10 @@ class PathCopiedRope {
  public:
   void insert(std::int32_t position, std::string_view text) {
     Rope next = ropebench::insert(rope_, position, text);
+    rope_ = std::move(next);
+  }
+  void erase(std::int32_t position, std::int32_t length) {
+    Rope next = ropebench::erase(rope_, position, length);
     rope_ = std::move(next);
   }
   const Rope& rope() const { return rope_; }

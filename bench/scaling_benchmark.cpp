@@ -1,15 +1,18 @@
 // ropebench_scaling: how the cost per insert grows with the document, for one structure
 // and one size per process (bench/scaling runs it for every combination).
 //
-//   ropebench_scaling --structure NAME --scenario concatenated|random --copies K
+//   ropebench_scaling --structure NAME --scenario concatenated|random|whole --copies K
 //                     [--seed S] [--deadline-seconds T]
 //
-// Both scenarios apply K times automerge's insertions, with automerge's texts in trace
+// The first two apply K times automerge's insertions, with automerge's texts in trace
 // order:
 //   concatenated  copy k's positions shifted by the document's length when copy k starts,
 //                 so the document becomes K copies of automerge's document;
 //   random        every position drawn uniformly from [0, document length] by a seeded
 //                 generator, so every structure sees the same positions.
+// The third applies K times automerge's whole history, every patch (deletion, then
+// insertion), copy k shifted as for concatenated, so the document becomes K copies of its
+// endContent; there "inserts" counts patches and ns_per_insert is per patch.
 // One timed pass; the time includes making the position (an addition, or a few
 // multiplications for the random one), the same for every structure. A pass that runs
 // past the deadline stops and is reported as stopped.
@@ -34,6 +37,7 @@
 #include "rope_walk.h"
 #include "sha256.h"
 #include "trace_inserts.h"
+#include "traces/history.h"
 #include "traces/trace.h"
 
 namespace ropebench::bench {
@@ -43,6 +47,9 @@ class GnuRopeEditor {
  public:
   void insert(std::int32_t position, std::string_view text) {
     rope_.insert(static_cast<std::size_t>(position), text.data(), text.size());
+  }
+  void erase(std::int32_t position, std::int32_t length) {
+    rope_.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(length));
   }
   std::string render() const { return renderGnuRope(rope_); }
 
@@ -55,6 +62,9 @@ class StdStringEditor {
   void insert(std::int32_t position, std::string_view text) {
     document_.insert(static_cast<std::size_t>(position), text);
   }
+  void erase(std::int32_t position, std::int32_t length) {
+    document_.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(length));
+  }
   std::string render() const { return document_; }
 
  private:
@@ -65,6 +75,9 @@ class GapBufferEditor {
  public:
   void insert(std::int32_t position, std::string_view text) {
     buffer_.insert(static_cast<std::size_t>(position), text);
+  }
+  void erase(std::int32_t position, std::int32_t length) {
+    buffer_.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(length));
   }
   std::string render() const { return buffer_.toString(); }
 
@@ -114,19 +127,74 @@ struct Pass {
   bool stopped = false;
 };
 
+// Reads the clock every 2^14 operations and at the half: records the half, and stops the
+// pass past the deadline.
+class Checkpoints {
+ public:
+  Checkpoints(Pass& pass, const Options& options)
+      : pass_(pass), deadline_(options.deadlineSeconds), half_(pass.planned / 2) {
+    next_ = std::min<std::size_t>(1 << 14, half_);
+  }
+  // After each operation; false once the pass must stop.
+  bool keepGoing() {
+    if (++pass_.inserts != next_) return true;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+    if (pass_.inserts == half_) {
+      pass_.firstHalfSeconds = elapsed;
+      pass_.firstHalfInserts = half_;
+    }
+    if (elapsed > deadline_) {
+      pass_.stopped = true;
+      return false;
+    }
+    next_ = pass_.inserts < half_ ? std::min(pass_.inserts + (1 << 14), half_)
+                                  : pass_.inserts + (1 << 14);
+    return true;
+  }
+  void finish() { pass_.seconds = std::chrono::duration<double>(Clock::now() - start_).count(); }
+
+ private:
+  Pass& pass_;
+  double deadline_;
+  std::size_t half_;
+  std::size_t next_;
+  Clock::time_point start_ = Clock::now();
+};
+
+template <class Editor>
+Pass timedWholePass(Editor& editor, const Options& options) {
+  const History& history = histories::automerge;
+  Pass pass;
+  pass.planned = history.size() * static_cast<std::size_t>(options.copies);
+  std::int64_t length = 0;
+  Checkpoints checkpoints(pass, options);
+  for (int copy = 0; copy < options.copies && !pass.stopped; ++copy) {
+    const auto offset = static_cast<std::int32_t>(length);
+    if (!history.startContent.empty()) editor.insert(offset, history.startContent);
+    length += static_cast<std::int64_t>(history.startContent.size());
+    for (std::size_t i = 0; i < history.size(); ++i) {
+      const Patch patch = history.patch(i);
+      if (patch.deleted != 0) editor.erase(patch.position + offset, patch.deleted);
+      if (!patch.text.empty()) editor.insert(patch.position + offset, patch.text);
+      length += static_cast<std::int64_t>(patch.text.size()) - patch.deleted;
+      if (!checkpoints.keepGoing()) break;
+    }
+  }
+  checkpoints.finish();
+  return pass;
+}
+
 template <class Editor>
 Pass timedPass(Editor& editor, const Options& options) {
+  if (options.scenario == "whole") return timedWholePass(editor, options);
   const Trace& trace = traces::automerge;
   const std::size_t perCopy = countInserts(trace, trace.size());
   Pass pass;
   pass.planned = perCopy * static_cast<std::size_t>(options.copies);
-  const std::size_t half = pass.planned / 2;
   const bool random = options.scenario == "random";
   Positions positions(options.seed);
   std::uint64_t length = 0;
-  // The clock is read only every 2^14 inserts and at the half.
-  std::size_t nextCheck = std::min<std::size_t>(1 << 14, half);
-  const auto start = Clock::now();
+  Checkpoints checkpoints(pass, options);
   for (int copy = 0; copy < options.copies && !pass.stopped; ++copy) {
     const auto offset = static_cast<std::int32_t>(length);
     for (std::size_t i = 0; i < trace.size(); ++i) {
@@ -135,23 +203,29 @@ Pass timedPass(Editor& editor, const Options& options) {
       const std::int32_t position = random ? positions.next(length) : record.position + offset;
       editor.insert(position, record.text);
       length += record.text.size();
-      if (++pass.inserts == nextCheck) {
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (pass.inserts == half) {
-          pass.firstHalfSeconds = elapsed;
-          pass.firstHalfInserts = half;
-        }
-        if (elapsed > options.deadlineSeconds) {
-          pass.stopped = true;
-          break;
-        }
-        nextCheck = pass.inserts < half ? std::min(pass.inserts + (1 << 14), half)
-                                        : pass.inserts + (1 << 14);
-      }
+      if (!checkpoints.keepGoing()) break;
     }
   }
-  pass.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  checkpoints.finish();
   return pass;
+}
+
+// Empty when the document is `copies` copies of automerge's endContent.
+std::string wholeMismatch(std::string_view document, int copies) {
+  const History& history = histories::automerge;
+  if (history.endLength < 0) return "automerge has no endContent to check against";
+  const auto one = static_cast<std::size_t>(history.endLength);
+  if (document.size() != one * static_cast<std::size_t>(copies)) {
+    return "document has " + std::to_string(document.size()) + " bytes, expected " +
+           std::to_string(one * static_cast<std::size_t>(copies));
+  }
+  for (int k = 0; k < copies; ++k) {
+    if (testing::sha256Hex(document.substr(one * static_cast<std::size_t>(k), one)) !=
+        history.endSha256) {
+      return "copy " + std::to_string(k + 1) + " differs from automerge's endContent";
+    }
+  }
+  return {};
 }
 
 // Empty when the concatenated document is `copies` copies of automerge's document.
@@ -200,7 +274,9 @@ int measure(const Options& options) {
   }
   const std::string document = editor.render();
   const std::string problem =
-      options.scenario == "concatenated" ? concatenatedMismatch(document, options.copies) : "";
+      options.scenario == "concatenated" ? concatenatedMismatch(document, options.copies)
+      : options.scenario == "whole"      ? wholeMismatch(document, options.copies)
+                                         : "";
   std::printf("\"document_bytes\": %zu, \"sha256\": \"%s\", \"problem\": \"%s\"}\n",
               document.size(), testing::sha256Hex(document).c_str(), problem.c_str());
   return problem.empty() ? 0 : 1;
@@ -209,7 +285,7 @@ int measure(const Options& options) {
 int usage() {
   std::fprintf(stderr,
                "usage: ropebench_scaling --structure rope|rope_path_copy|gnu_rope|std_string|"
-               "gap_buffer --scenario concatenated|random --copies K [--seed S] "
+               "gap_buffer --scenario concatenated|random|whole --copies K [--seed S] "
                "[--deadline-seconds T]\n");
   return 2;
 }
@@ -238,7 +314,8 @@ int main(int argc, char** argv) {
     }
   }
   if (argc % 2 != 1 || options.copies < 1 ||
-      (options.scenario != "concatenated" && options.scenario != "random")) {
+      (options.scenario != "concatenated" && options.scenario != "random" &&
+       options.scenario != "whole")) {
     return usage();
   }
   // K copies of automerge's 697,093 bytes must keep positions within 32 bits.

@@ -2,7 +2,8 @@
 """Runs the scaling benchmark, prints its table and writes its chart.
 
 For each size (automerge's edits applied 1×, 10× and 100×), each scenario (concatenated
-copies, uniformly random positions) and each structure, runs one fresh process of
+copies, uniformly random positions, and automerge's whole history, deletions too, as
+concatenated copies) and each structure, runs one fresh process of
 ropebench_scaling per round and tabulates ns per insert against the document's size.
 
 A structure is skipped at a size where one replay would take over a minute. That is
@@ -16,7 +17,8 @@ them). A replay that runs past a minute anyway is stopped by the benchmark itsel
 reported as skipped, too.
 
 Documents: a concatenated replay must yield K copies of automerge's document (the
-benchmark checks that against the gap buffer's document); random replays of one size
+benchmark checks that against the gap buffer's document), a whole one K copies of its
+endContent (against the digest compiled in with the history); random replays of one size
 must all yield the same document (same SHA-256), that of the gap buffer where it ran.
 Exits 1 when a document is wrong or a process fails.
 """
@@ -33,6 +35,7 @@ SIZES = [1, 10, 100]
 SCENARIOS = {
     "concatenated": "concatenated copies (copy k shifted by the document's length)",
     "random": "uniformly random positions (seeded)",
+    "whole": "whole histories concatenated (every patch, deletions too; per patch)",
 }
 STRUCTURES = {
     "rope": "rope, handed over",
@@ -169,7 +172,8 @@ def measure(binary, sizes, rounds, say, limit=LIMIT_SECONDS):
 
 def table(points, notes):
     header = ["scenario", "size", "document bytes", "structure", "runs",
-              "ns per insert [min–max]", "× at 1×", "× gap buffer", "deepest / mean leaf depth"]
+              "ns per insert or patch [min–max]", "× at 1×", "× gap buffer",
+              "deepest / mean leaf depth"]
     lines = []  # (cells, note after the cells)
     for scenario in SCENARIOS:
         for copies in sorted({p.copies for p in points}):
@@ -230,7 +234,8 @@ def write_chart(points, path, limit=LIMIT_SECONDS):
         return False
     colours = {"rope": "#1f77b4", "rope_path_copy": "#17becf", "gnu_rope": "#d62728",
                "std_string": "#8c564b", "gap_buffer": "#2ca02c"}
-    figure, axes = plt.subplots(1, len(SCENARIOS), figsize=(15, 6), sharey=True)
+    figure, axes = plt.subplots(1, len(SCENARIOS), figsize=(7.5 * len(SCENARIOS), 6),
+                                sharey=True)
     for axis, (scenario, title) in zip(axes, SCENARIOS.items()):
         for structure, label in STRUCTURES.items():
             series = [p for p in points if (p.structure, p.scenario) == (structure, scenario)
@@ -259,6 +264,8 @@ def write_chart(points, path, limit=LIMIT_SECONDS):
         axis.set_yscale("log")
         axis.set_title(title)
         axis.set_xlabel("final document size (bytes; automerge 1×, 10×, 100×)")
+        if scenario == "whole":
+            axis.set_ylabel("ns per patch")
         axis.grid(which="both", alpha=0.3)
     axes[0].set_ylabel("ns per insert (median; whiskers: min–max over the rounds)")
     axes[0].legend(fontsize=8)
@@ -300,7 +307,8 @@ def main():
     text = table(points, notes)
     text += ("\nns per insert: one timed pass per fresh process, median over the rounds "
              f"({', '.join(f'{size}×: {rounds.get(size, 1)}' for size in sizes)}); "
-             "× at 1×: against the same structure at 1×;\n"
+             "× at 1×: against the same structure at 1×; whole: per patch (deletion and "
+             "insertion), the document K copies of automerge's endContent;\n"
              "leaf depth: nodes above the rope's deepest leaf / mean over its leaves; "
              "concatenated documents are checked to be K copies of automerge's.\n")
     results.joinpath("scaling.txt").write_text(text)

@@ -1,5 +1,7 @@
 #include "benchmark_harness.h"
 #include "benchmark_registry.h"
+#include "history_patches.h"
+#include "whole_history_harness.h"
 
 namespace ropebench::bench {
 
@@ -18,10 +20,28 @@ struct StdStringReplay {
   static std::string render(const std::string& document) { return document; }
 };
 
+struct StdStringWholeHistory {
+  using Document = std::string;
+  static std::string replay(const History& history) {
+    std::string document(history.startContent);
+    forEachPatch(
+        history,
+        [&](std::int32_t position, std::int32_t deleted) {
+          document.erase(static_cast<std::size_t>(position), static_cast<std::size_t>(deleted));
+        },
+        [&](std::int32_t position, std::string_view text) {
+          document.insert(static_cast<std::size_t>(position), text);
+        });
+    return document;
+  }
+  static std::string render(const std::string& document) { return document; }
+};
+
 }  // namespace
 
 void registerStdStringBenchmarks() {
   registerReplayBenchmarks<StdStringReplay>("std_string");
+  registerWholeHistoryBenchmarks<StdStringWholeHistory>("whole_std_string");
 }
 
 }  // namespace ropebench::bench

@@ -19,6 +19,14 @@ def run(name, real_time, ns_per_insert, **extra):
     return entry
 
 
+def whole(name, ns_per_patch, **extra):
+    """A whole-history entry: counted per patch, not per insert."""
+    entry = {"name": name, "run_name": name, "run_type": "iteration", "real_time": 1.0,
+             "time_unit": "ms", "ns_per_patch": ns_per_patch, "patches": 1000.0}
+    entry.update(extra)
+    return entry
+
+
 def median(name, real_time, ns_per_insert):
     entry = run(name, real_time, ns_per_insert)
     entry.update({"name": name + "_median", "run_type": "aggregate", "aggregate_name": "median"})
@@ -216,6 +224,57 @@ class ReportTest(unittest.TestCase):
         (target,) = [t for t in report.targets(results, "@path_copy")
                      if t.what == "handed over / gap buffer"]
         self.assertEqual((target.spread.median, target.met), (5.0, False))
+
+    def test_whole_histories_have_their_own_rows_targets_and_depths(self):
+        def round_of(rope_ns, gnu_ns):
+            return [
+                whole("whole_gap_buffer/automerge/manual_time", 10.0),
+                whole("whole_rope/automerge/manual_time", rope_ns, deepest_leaf=9.0,
+                      mean_leaf_depth=7.5, insert_only_deepest_leaf=8.0,
+                      insert_only_mean_leaf_depth=6.25),
+                whole("whole_rope_path_copy/automerge/manual_time", 60.0),
+                whole("whole_gnu_rope/automerge/manual_time", gnu_ns),
+                whole("whole_rope_history/automerge/manual_time", 200.0),
+                whole("whole_gnu_rope_history/automerge/manual_time", 400.0),
+                run("gap_buffer/automerge/manual_time", 1, 5.0),
+            ]
+        # Rounds: handed over at 1.5×, 1.4× and 2× the gap buffer: median exactly 1.5×, met;
+        # __gnu_cxx::rope 20×, 21.4× and 15× faster: median exactly 20×, met; path copied
+        # 300/60, 300/60, 300/60 = 5×: met.
+        paths = self.rounds([round_of(15.0, 300.0), round_of(14.0, 300.0),
+                             round_of(20.0, 300.0)])
+        _, results, errors = report.load_results(paths)
+        self.assertEqual(errors, [])
+        verdicts = {target.what: (round(target.spread.median, 3), target.met)
+                    for target in report.targets(results)}
+        self.assertEqual(verdicts, {
+            "whole history, handed over / gap buffer": (1.5, True),
+            "whole history: __gnu_cxx::rope / handed over": (20.0, True),
+            "whole history: __gnu_cxx::rope / path copied": (5.0, True),
+        })
+        # The insert-only table keeps its rows; the whole histories are a table of their own.
+        self.assertEqual([row.structure for row in report.table_rows(results)], ["gap_buffer"])
+        out = io.StringIO()
+        self.assertTrue(report.print_whole_histories(results, out))
+        def line_of(label):
+            (line,) = [text for text in out.getvalue().splitlines() if f" {label}  " in text]
+            return line
+        self.assertIn("  1.50 [1.45–1.75]  0.050 [0.048–0.058] (__gnu_cxx::rope)",
+                      line_of("rope, handed over"))
+        # Kept versions are compared with __gnu_cxx::rope keeping versions, not the gap buffer.
+        self.assertIn(" 0.500 [0.500–0.500] (__gnu_cxx::rope, every version kept)",
+                      line_of("rope, every version kept"))
+        out = io.StringIO()
+        self.assertTrue(report.print_whole_depths(results, out))
+        (line,) = [text for text in out.getvalue().splitlines() if text.startswith("automerge")]
+        self.assertEqual([cell.strip() for cell in line.split("  ") if cell.strip()],
+                         ["automerge", "rope, handed over", "8", "6.25", "9", "7.50"])
+        # Missed by a hair in every round: 1.51× the gap buffer.
+        _, results, _ = report.load_results(self.rounds([round_of(15.1, 300.0)]))
+        missed = report.check_targets(results, io.StringIO())
+        self.assertEqual(missed, ["automerge: whole history, handed over / gap buffer = 1.51×",
+                                  "automerge: whole history: __gnu_cxx::rope / handed over "
+                                  "= 19.87×"])
 
     def test_errors_are_kept_apart_from_results(self):
         path = self.write([{"name": "rope/svelte/manual_time", "run_name": "rope/svelte/manual_time",

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "io/failure.h"
 #include "sha256.h"
 #include "shape.h"
 #include "traces/history.h"
@@ -15,17 +14,6 @@ namespace ropebench {
 namespace {
 
 using testing::documentOf;
-
-// TEMPORARY, until the rope's erase is merged: the stand-in raises.
-bool eraseIsBuilt() {
-  Rope rope = insert(emptyRope(), 0, "ab");
-  try {
-    eraseFrom(rope, 0, 1);
-  } catch (const FailureError&) {
-    return false;
-  }
-  return true;
-}
 
 // A history over a byte block of its own.
 struct FixtureHistory {
@@ -48,7 +36,6 @@ struct FixtureHistory {
 };
 
 TEST(HistoryReplay, DeletesBeforeInsertingFromTheStartContent) {
-  if (!eraseIsBuilt()) GTEST_SKIP() << "erase is not built yet";
   struct Case {
     const char* label;
     FixtureHistory fixture;
@@ -72,7 +59,6 @@ TEST(HistoryReplay, DeletesBeforeInsertingFromTheStartContent) {
 class CompiledHistory : public ::testing::TestWithParam<const History*> {};
 
 TEST_P(CompiledHistory, ReplaysToItsEndContent) {
-  if (!eraseIsBuilt()) GTEST_SKIP() << "erase is not built yet";
   const History& history = *GetParam();
   ASSERT_GE(history.endLength, 0);
   const std::string document = documentOf(replayHistory(history));

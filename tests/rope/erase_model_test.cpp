@@ -48,9 +48,33 @@ struct Profile {
 
 const Profile kProfiles[] = {
     {"Typing", false, 10, 600, 1, 35, {70, 25, 5, 0}, {0, 60, 35, 5, 0, 0, 0}, {5, 5, 60, 20, 10}},
-    {"Ranges", false, 12, 400, 1, 40, {30, 30, 30, 10}, {3, 15, 20, 30, 25, 3, 4}, {45, 35, 10, 5, 5}},
-    {"LongTexts", false, 6, 300, 3, 45, {10, 10, 40, 40}, {2, 10, 10, 30, 40, 4, 4}, {40, 40, 10, 5, 5}},
-    {"HandBuilt", true, 1200, 6, 1, 70, {40, 40, 15, 5}, {2, 20, 30, 30, 15, 2, 1}, {30, 55, 5, 5, 5}},
+    {"Ranges",
+     false,
+     12,
+     400,
+     1,
+     40,
+     {30, 30, 30, 10},
+     {3, 15, 20, 30, 25, 3, 4},
+     {45, 35, 10, 5, 5}},
+    {"LongTexts",
+     false,
+     6,
+     300,
+     3,
+     45,
+     {10, 10, 40, 40},
+     {2, 10, 10, 30, 40, 4, 4},
+     {40, 40, 10, 5, 5}},
+    {"HandBuilt",
+     true,
+     1200,
+     6,
+     1,
+     70,
+     {40, 40, 15, 5},
+     {2, 20, 30, 30, 15, 2, 1},
+     {30, 55, 5, 5, 5}},
 };
 
 class Draw {
@@ -136,7 +160,7 @@ void runSeed(const Profile& profile, unsigned seed) {
     std::string expectedShape;
     const int emptyBefore = compare ? emptyLeaves(rope) : 0;
     if (erasing) {
-      static const std::int32_t bounds[][2] = {{0, 0},     {1, 1},         {2, 10}, {11, 300},
+      static const std::int32_t bounds[][2] = {{0, 0},      {1, 1},   {2, 10}, {11, 300},
                                                {301, 3000}, {0, 100}, {1, 300}};
       const int kind = draw.pick(profile.eraseWeights);
       std::int32_t length = draw.between(bounds[kind][0], bounds[kind][1]);
@@ -150,7 +174,8 @@ void runSeed(const Profile& profile, unsigned seed) {
       }
       if (compare) expectedShape = testing::shapeByGeneralErase(rope, position, length);
       const std::size_t from = std::size_t(std::clamp(position, 0, n));
-      const std::size_t to = std::size_t(std::clamp<std::int64_t>(std::int64_t(position) + length, 0, n));
+      const std::size_t to =
+          std::size_t(std::clamp<std::int64_t>(std::int64_t(position) + length, 0, n));
       std::string next = document;
       if (from < to) next.erase(from, to - from);
       if (keepOld) {
