@@ -92,7 +92,7 @@ bool writableAtFinger(const Finger& f) {
 void makeWritableAtFinger(Finger& f) {
   Leaf* leaf = f.leaf;
   TextStore store;
-  char* fresh = allocateText(f.length, store);  // a fingered leaf holds at most 1024 bytes
+  char* fresh = allocateText(f.length, store);         // a fingered leaf holds at most 1024 bytes
   std::memcpy(fresh, f.bytes, std::size_t(f.length));  // a buffer not written has no gap
   releaseText(leaf->bytes, leaf->store());
   leaf->setStore(store);

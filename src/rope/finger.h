@@ -91,7 +91,7 @@ struct Finger {
   // an erase at the finger looks there for a sibling leaf the rest could merge with. It
   // never changes while the finger lives.
   Node* parent = nullptr;
-  std::uint32_t depth = 0;      // nodes above the leaf
+  std::uint32_t depth = 0;  // nodes above the leaf
   std::uint32_t leftTurns = 0;
   Node** path = inlinePath;           // root first (recorded in debug builds only)
   Branch** turnedLeft = inlineTurns;  // their leftLength counts the leaf
@@ -173,9 +173,10 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s);
 // merge with a sibling leaf. An erase that leaves less goes to the general erase.
 std::int32_t shortestAtFinger(const Finger& f);
 
-// Erases bytes [at, at + count) of the finger's leaf, which keeps its shape: only an edge of the gap moves when the range touches it (a backspace ends at
-// the gap, a forward delete starts there); otherwise the gap moves to the range first.
-// The leaf's buffer must be writable (see makeWritableAtFinger).
+// Erases bytes [at, at + count) of the finger's leaf, which keeps its shape: only an edge of the
+// gap moves when the range touches it (a backspace ends at the gap, a forward delete starts there);
+// otherwise the gap moves to the range first. The leaf's buffer must be writable (see
+// makeWritableAtFinger).
 inline void eraseAtGap(Finger& f, std::int32_t at, std::int32_t count) {
   const std::int32_t end = at + count;
   if (end < f.gapAt || at > f.gapAt) [[unlikely]] {

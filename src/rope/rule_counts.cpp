@@ -4,12 +4,47 @@
 namespace ropebench {
 
 namespace {
-constexpr const char* kRuleNames[] = {
-    "Row1", "Row2",         "Row3",     "Row4",       "Row5",     "Row6",      "Row7",
-    "Row8", "SiblingMerge", "U1",       "U2",         "U3",       "GL1",       "GL2",
-    "GL3",  "GL4",          "GR1",      "GR2",        "GR3",      "GR4",       "SL1",
-    "SL2",  "SL3",          "SL4",      "SL5",        "SR1",      "SR2",       "SR3",
-    "SR4", "E1", "E2", "EraseMerge", "DropEmptied", "GapBehind",    "GapAhead", "GapToFront", "GapToEnd", "GapSealed", "FingerRegrown", "GapErased", "GapMovedToErase"};
+constexpr const char* kRuleNames[] = {"Row1",
+                                      "Row2",
+                                      "Row3",
+                                      "Row4",
+                                      "Row5",
+                                      "Row6",
+                                      "Row7",
+                                      "Row8",
+                                      "SiblingMerge",
+                                      "U1",
+                                      "U2",
+                                      "U3",
+                                      "GL1",
+                                      "GL2",
+                                      "GL3",
+                                      "GL4",
+                                      "GR1",
+                                      "GR2",
+                                      "GR3",
+                                      "GR4",
+                                      "SL1",
+                                      "SL2",
+                                      "SL3",
+                                      "SL4",
+                                      "SL5",
+                                      "SR1",
+                                      "SR2",
+                                      "SR3",
+                                      "SR4",
+                                      "E1",
+                                      "E2",
+                                      "EraseMerge",
+                                      "DropEmptied",
+                                      "GapBehind",
+                                      "GapAhead",
+                                      "GapToFront",
+                                      "GapToEnd",
+                                      "GapSealed",
+                                      "FingerRegrown",
+                                      "GapErased",
+                                      "GapMovedToErase"};
 static_assert(std::size(kRuleNames) == std::size_t(Rule::Count));
 }  // namespace
 

@@ -1,10 +1,10 @@
-// An insert that runs out of memory part-way. Each request the insert makes of the system
-// (system_memory.h) is made to fail in turn, the first, then the second, and so on until
-// the insert gets through: every failure must reach the caller as std::bad_alloc, leave
-// every other rope exactly as it was (document, shape, reference counts) and leave nothing
-// allocated that was not before. The inserts cover every leaf rule, growing and shrinking
-// rule and edge case, paths copied below a shared root and below a unique top, the finger,
-// paths deeper than their inline room, and texts longer than 1024 bytes.
+// An insert or an erase that runs out of memory part-way. Each request the insert makes of the
+// system (system_memory.h) is made to fail in turn, the first, then the second, and so on until the
+// insert gets through: every failure must reach the caller as std::bad_alloc, leave every other
+// rope exactly as it was (document, shape, reference counts) and leave nothing allocated that was
+// not before. The inserts cover every leaf rule, growing and shrinking rule and edge case, paths
+// copied below a shared root and below a unique top, the finger, paths deeper than their inline
+// room, and texts longer than 1024 bytes.
 //
 // In the sanitizer build every node and text block is a request of its own, so each one
 // fails in turn, and LeakSanitizer looks for anything else left behind. With pools, nodes
@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "erase_cases.h"
 #include "insert_cases.h"
 #include "memory/memory.h"
 #include "memory/system_memory.h"
@@ -52,7 +53,8 @@ enum class Given {
 
 struct Edit {
   std::int32_t position;
-  std::int32_t length;  // of a text of 'S'
+  std::int32_t length;  // of a text of 'S', or of the range erased
+  bool erases = false;
 };
 
 struct Case {
@@ -64,6 +66,7 @@ struct Case {
   // The insert asks the system for memory whatever the build: heap texts, the finger, deep
   // paths. (With pools, other inserts may find all they need in the pools.)
   bool asksTheSystemInEveryBuild = false;
+  bool changesNothing = false;  // an erase of nothing, which builds no node
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -143,8 +146,13 @@ std::optional<Rope> run(const Case& c, const Rope& kept, Rope rope, std::size_t 
   std::optional<Rope> result;
   failSystemRequest(nth);
   try {
-    result = c.given == Given::Copy ? insert(kept, c.edit.position, text)
-                                    : insert(std::move(rope), c.edit.position, text);
+    if (c.edit.erases) {
+      result = c.given == Given::Copy ? erase(kept, c.edit.position, c.edit.length)
+                                      : erase(std::move(rope), c.edit.position, c.edit.length);
+    } else {
+      result = c.given == Given::Copy ? insert(kept, c.edit.position, text)
+                                      : insert(std::move(rope), c.edit.position, text);
+    }
   } catch (const std::bad_alloc&) {
   }
   failureCame = nth != 0 && systemRequestsUntilFailure() == 0;
@@ -192,7 +200,8 @@ TEST_P(AllocationFailure, EachFailureRaisesAndLeavesEveryRopeAsItWas) {
   }
   EXPECT_EQ(live(), atStart);
   // Every copy builds at least one node, and with pools bypassed each node is a request.
-  if (c.asksTheSystemInEveryBuild || (kEveryBlockFromTheSystem && c.given == Given::Copy)) {
+  if (c.asksTheSystemInEveryBuild ||
+      (kEveryBlockFromTheSystem && c.given == Given::Copy && !c.changesNothing)) {
     EXPECT_GT(failures, 0u) << "no request to fail";
   }
 }
@@ -209,12 +218,43 @@ const char* givenName(Given given) {
   return "";
 }
 
+std::string deepShapeForErase() {
+  return testing::deepShape(70);
+}
+
 std::vector<Case> allCases() {
   std::vector<Case> cases;
   for (const testing::InsertCase& c : testing::kInsertCases) {
     for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow})
       cases.push_back({c.name, c.before, given, {}, {c.position, c.length}});
   }
+  for (const testing::EraseCase& c : testing::kEraseCases) {
+    for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow}) {
+      const bool changesNothing = *c.before == '\0' || std::string_view(c.before) == c.after;
+      cases.push_back({std::string("erase ") + c.name,
+                       c.before,
+                       given,
+                       {},
+                       {c.position, c.length, true},
+                       false,
+                       changesNothing});
+    }
+  }
+  // Erases the finger takes: in its gap, after a descent that records it, and in a
+  // borrowed text that must first move to a buffer of its own.
+  cases.push_back({"erase at the finger",
+                   "B(1000,L(1000),L(100))",
+                   Given::HandedOver,
+                   {{1005, 2}},
+                   {1003, 3, true}});
+  cases.push_back({"erase with a first finger",
+                   "B(1000,L(1000),L(100))",
+                   Given::HandedOver,
+                   {},
+                   {1003, 3, true},
+                   !kPathCopyBuild});
+  cases.push_back(
+      {"erase in a deep leaf", deepShapeForErase(), Given::HandedOver, {}, {12, 3, true}, true});
   for (const testing::FailedInsertCase& c : testing::kFailedInserts) {
     cases.push_back({c.name,
                      c.shape,
@@ -265,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRequestInTurn, AllocationFailure, ::testing::Value
                            return info.param.name;
                          });
 
-// Random sequences of inserts, handed over or into a copy whose original is kept as a
+// Random sequences of inserts and erases, handed over or into a copy whose original is kept as a
 // version, a quarter of them with one of their first requests made to fail. A failure on
 // a copy must leave the original as it was; after a failure on a handed-over rope (which
 // is then gone) the sequence goes on from the last kept version. In the end every kept
@@ -287,7 +327,7 @@ TEST(AllocationFailureInSequences, EveryVersionKeepsItsDocumentAndNothingIsLeftL
     std::string document;
     std::vector<std::pair<Rope, std::string>> versions;
     std::int32_t behindPrevious = 0;
-    for (int step = 0; step < 700; ++step) {
+    for (int step = 0; step < 1000; ++step) {
       SCOPED_TRACE(::testing::Message() << "seed " << seed << " step " << step);
       const std::uint32_t lengthClass = below(100);
       const std::uint32_t length = lengthClass < 50   ? 1
@@ -306,10 +346,17 @@ TEST(AllocationFailureInSequences, EveryVersionKeepsItsDocumentAndNothingIsLeftL
       const bool keep = below(100) < 30;
       const std::size_t nth = below(100) < 25 ? 1 + below(6) : 0;
 
+      const bool erasing = size > 0 && below(100) < 30;
+      const std::int32_t erased = std::int32_t(lengthClass < 60 ? 1 + below(8) : below(3000));
+      const std::int32_t from = erasing && where < 50 ? position - erased : position;
       std::optional<Rope> result;
       failSystemRequest(nth);
       try {
-        result = keep ? insert(rope, position, text) : insert(std::move(rope), position, text);
+        if (erasing) {
+          result = keep ? erase(rope, from, erased) : erase(std::move(rope), from, erased);
+        } else {
+          result = keep ? insert(rope, position, text) : insert(std::move(rope), position, text);
+        }
       } catch (const std::bad_alloc&) {
       }
       failSystemRequest(0);
@@ -328,6 +375,13 @@ TEST(AllocationFailureInSequences, EveryVersionKeepsItsDocumentAndNothingIsLeftL
       }
       if (keep) versions.emplace_back(std::move(rope), document);
       rope = std::move(*result);
+      if (erasing) {
+        const std::int32_t start = std::clamp(from, 0, size);
+        const std::int32_t end = std::clamp<std::int32_t>(from + erased, 0, size);
+        if (start < end) document.erase(std::size_t(start), std::size_t(end - start));
+        behindPrevious = start;
+        continue;
+      }
       document.insert(std::size_t(std::clamp(position, 0, size)), text);
       behindPrevious = std::clamp(position, 0, size) + std::int32_t(length);
       if (step % 50 == 0) {

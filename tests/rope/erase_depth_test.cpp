@@ -73,7 +73,8 @@ TEST(EraseDepth, AStormAtOneSpotKeepsTheDepthOfTheTypedDocument) {
     // and forward deletes of a few bytes each.
     const std::int32_t burst = std::int32_t(1 + texts.below(3000));
     for (std::int32_t typedSoFar = 0; typedSoFar < burst;) {
-      const std::int32_t key = std::min<std::int32_t>(1 + std::int32_t(texts.below(3)), burst - typedSoFar);
+      const std::int32_t key =
+          std::min<std::int32_t>(1 + std::int32_t(texts.below(3)), burst - typedSoFar);
       insertInto(rope, spot + typedSoFar, texts.make(std::size_t(key)));
       typedSoFar += key;
     }
@@ -90,8 +91,8 @@ TEST(EraseDepth, AStormAtOneSpotKeepsTheDepthOfTheTypedDocument) {
     stormBytes += burst;
   }
   ASSERT_EQ(documentOf(rope), base);
-  std::printf("typed document: depth %d; after the storm: %d; deepest during it: %d\n",
-              typedDepth, deepest(rope), deepestDuring);
+  std::printf("typed document: depth %d; after the storm: %d; deepest during it: %d\n", typedDepth,
+              deepest(rope), deepestDuring);
   EXPECT_LE(deepest(rope), typedDepth + kSlack);
 }
 

@@ -20,7 +20,7 @@ TEST(FuzzCorpus, EveryInputReplaysCleanly) {
 #if ROPEBENCH_RULE_COUNTS
   const auto countsBefore = ruleCounts();
 #endif
-  int inputs = 0, handBuilt = 0;
+  int inputs = 0, handBuilt = 0, erasing = 0;
   for (const auto& entry : std::filesystem::directory_iterator(ROPEBENCH_FUZZ_CORPUS)) {
     SCOPED_TRACE(entry.path().string());
     std::ifstream in(entry.path(), std::ios::binary);
@@ -34,9 +34,11 @@ TEST(FuzzCorpus, EveryInputReplaysCleanly) {
     EXPECT_GT(replay.documentsCompared, replay.shapesCompared);  // and the final document
     ++inputs;
     handBuilt += replay.handBuiltStart;
+    erasing += replay.erasesToo;
   }
   EXPECT_GT(inputs, 0);
   EXPECT_GT(handBuilt, 0) << "no input starts from a hand-built rope";
+  EXPECT_GT(erasing, 0) << "no input erases";
 #if ROPEBENCH_RULE_COUNTS
   // The corpus is kept for the shrinking rows that random sequences seldom reach.
   const std::pair<Rule, const char*> rare[] = {

@@ -1,6 +1,6 @@
-// The shape an insert or an erase must give, found by the general rules alone (the descent, the leaf
-// rules and the rebuild of every level), for checking the fast paths and the in-place
-// rebuild of a handed-over rope against it.
+// The shape an insert or an erase must give, found by the general rules alone (the descent, the
+// leaf rules and the rebuild of every level), for checking the fast paths and the in-place rebuild
+// of a handed-over rope against it.
 #pragma once
 
 #include <cstdint>

@@ -183,7 +183,8 @@ Result keepOnly(const Ref& sibling) {
 
 Result eraseFrom(const Ref& t, std::int32_t p, std::int32_t c) {
   if (is(t, Kind::Leaf)) {
-    return t->length == c ? Result{Mode::Emptied, leaf(0)} : Result{Mode::SameShape, leaf(t->length - c)};
+    return t->length == c ? Result{Mode::Emptied, leaf(0)}
+                          : Result{Mode::SameShape, leaf(t->length - c)};
   }
   if (is(t, Kind::Unary)) {
     Result r = eraseFrom(child(t), p, c);
@@ -298,7 +299,8 @@ void ShapeModel::erase(std::int32_t position, std::int32_t length) {
   std::int64_t from = std::max(position, 0);
   std::int64_t to = std::min(std::int64_t(position) + length, spineLength(root_));
   while (from < to) {
-    const auto step = std::int32_t(std::min<std::int64_t>(to - from, toLeafEnd(root_, std::int32_t(from))));
+    const auto step =
+        std::int32_t(std::min<std::int64_t>(to - from, toLeafEnd(root_, std::int32_t(from))));
     root_ = finish(eraseFrom(root_, std::int32_t(from), step));
     to -= step;
   }

@@ -1,5 +1,6 @@
 #include "insert_replay.h"
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <utility>
@@ -78,6 +79,24 @@ std::int32_t position(std::uint32_t mode, std::uint32_t v, const Rope& rope, std
   }
 }
 
+// How many bytes an erase takes; the last class reaches past the whole document.
+std::int32_t eraseLength(std::uint32_t lengthClass, std::uint32_t v, std::int32_t length) {
+  switch (lengthClass % 6) {
+    case 0:
+      return 0;
+    case 1:
+      return 1;
+    case 2:
+      return 2 + std::int32_t(v % 9);
+    case 3:
+      return 11 + std::int32_t(v % 290);
+    case 4:
+      return 300 + std::int32_t(v % 2700);
+    default:
+      return length + std::int32_t(v % 3);
+  }
+}
+
 std::string at(const char* what, std::size_t step) {
   return std::string(what) + " at step " + std::to_string(step);
 }
@@ -91,6 +110,12 @@ InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
   std::vector<std::pair<Rope, std::string>> kept;
   Rope rope = emptyRope();
   const Choose choose = [&](std::uint32_t bound) { return input.byte() % bound; };
+  if (size > 0 && data[0] == kErasesToo) {
+    input.byte();
+    replay.erasesToo = true;
+    ++data;
+    --size;
+  }
   if (size > 0 && data[0] == kHandBuiltStart) {
     input.byte();
     replay.handBuiltStart = true;
@@ -104,27 +129,43 @@ InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
   std::string document = documentOf(rope);
   ShapeModel shapes(rope);
   for (std::size_t step = 0; !input.empty() && step < 512; ++step) {
+    const std::uint32_t op = replay.erasesToo ? input.byte() : 0;
     std::uint32_t flags = input.byte();
-    std::int32_t length = textLength(flags, input.word());
+    const std::uint32_t lengthWord = input.word();
     std::int32_t where = position(flags >> 3, input.word(), rope, std::int32_t(document.size()));
-    texts.emplace_back(std::size_t(length), char('a' + step % 26));
-    const std::string& text = texts.back();
     // Whole-tree checks cost a walk of the rope, and looking at the nodes seals the
     // finger's gap: every third step while the rope is small, so that gaps stay open
-    // across the inserts in between, which read the document through flatten alone.
+    // across the edits in between, which read the document through flatten alone.
     const bool small = document.size() < 65536;
     const bool compare = (small && step % 3 == 0) || step % 16 == 0;
-    const std::string expectedShape = compare ? shapeByGeneralRules(rope, where, text) : "";
-
-    if (flags & 0x80) {
-      kept.emplace_back(rope, document);
-      rope = insert(rope, where, text);
+    const bool keep = flags & 0x80;
+    if (keep) kept.emplace_back(rope, document);
+    std::string expectedShape;
+    if (op & 1) {
+      const auto n = std::int32_t(document.size());
+      const std::int32_t length = eraseLength(flags, lengthWord, n);
+      if (op & 2) where -= length;  // a backspace: the range ends where the position was
+      if (compare) expectedShape = shapeByGeneralErase(rope, where, length);
+      if (keep) {
+        rope = erase(rope, where, length);
+      } else {
+        eraseFrom(rope, where, length);
+      }
+      const std::int64_t from = std::clamp<std::int64_t>(where, 0, n);
+      const std::int64_t to = std::clamp<std::int64_t>(std::int64_t(where) + length, 0, n);
+      if (from < to) document.erase(std::size_t(from), std::size_t(to - from));
+      shapes.erase(where, length);
     } else {
-      rope = insert(std::move(rope), where, text);
+      const std::int32_t length = textLength(flags, lengthWord);
+      texts.emplace_back(std::size_t(length), char('a' + step % 26));
+      const std::string& text = texts.back();
+      if (compare) expectedShape = shapeByGeneralRules(rope, where, text);
+      rope = keep ? insert(rope, where, text) : insert(std::move(rope), where, text);
+      std::size_t offset =
+          where < 0 ? 0 : std::min<std::size_t>(std::size_t(where), document.size());
+      document.insert(offset, text);
+      shapes.insert(where, length);
     }
-    std::size_t offset = where < 0 ? 0 : std::min<std::size_t>(std::size_t(where), document.size());
-    document.insert(offset, text);
-    shapes.insert(where, length);
     ++replay.steps;
 
     if (!compare) {

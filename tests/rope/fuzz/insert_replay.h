@@ -1,8 +1,8 @@
 // The fuzzer's check of one input, apart from libFuzzer so the ordinary test suite can
-// replay the committed corpus through it: the input bytes become a sequence of inserts,
-// each checked against a plain string, against the shape the general rules give and
-// against the rules model (shape_model.h), with earlier versions kept alive on the side
-// and checked to be unchanged at the end.
+// replay the committed corpus through it: the input bytes become a sequence of inserts
+// (and erases, see kErasesToo), each checked against a plain string, against the shape the general
+// rules give and against the rules model (shape_model.h), with earlier versions kept alive on the
+// side and checked to be unchanged at the end.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +18,7 @@ struct InsertReplay {
   std::size_t documentsCompared = 0;
   std::size_t versionsKept = 0;
   bool handBuiltStart = false;
+  bool erasesToo = false;
 };
 
 // An input whose first byte is kHandBuiltStart or kDeepSpineStart starts from a rope
@@ -25,6 +26,10 @@ struct InsertReplay {
 // any other input starts from the empty rope.
 inline constexpr std::uint8_t kHandBuiltStart = 0xFE;
 inline constexpr std::uint8_t kDeepSpineStart = 0xFD;
+// An input whose first byte is kErasesToo (before any of the two above) interleaves
+// erases with the inserts: every step then starts with a byte whose low bit makes it an
+// erase, and whose next bit makes that a backspace, ending at the position drawn.
+inline constexpr std::uint8_t kErasesToo = 0xFC;
 
 InsertReplay replayInserts(const std::uint8_t* data, std::size_t size);
 
