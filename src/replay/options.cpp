@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+
 #include "replay/version.h"
 
 namespace ropebench::replay {
@@ -56,7 +58,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, std::ostre
                "[default: off]");
   bool noCheck = false;
   app.add_flag("--no-check", noCheck,
-               "Do not compare the final document with endContent [default: off: compare]");
+               "Do not compare the final document with endContent [default: off]");
   app.set_version_flag("--version", std::string("ropereplay ") + std::string(kVersion));
 
   try {
