@@ -104,6 +104,19 @@ TEST_P(FixtureTraces, GiveTheirDocumentsInEveryMode) {
 INSTANTIATE_TEST_SUITE_P(PlainAndGzipped, FixtureTraces, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Gzipped" : "Plain"; });
 
+TEST(FixtureTraces, AGzipOfSeveralMembersIsReadWhole) {
+  // The last member's trailer, which gives the first guess at the size, counts only its
+  // own bytes: the output has to grow to take the first member.
+  std::string json = R"({"endContent": ")" + std::string(20'000, 'x') + R"(", "txns": [)";
+  json += R"({"patches": [[0, 0, ")" + std::string(20'000, 'x') + R"("]]}]})";
+  const std::size_t cut = json.size() - 2;
+  const LoadedTrace trace =
+      loadTraceBytes("members.json.gz", gzipped(json.substr(0, cut)) + gzipped(json.substr(cut)));
+  ASSERT_EQ(trace.patches.size(), 1u);
+  EXPECT_EQ(trace.patches[0].textLength, 20'000u);
+  EXPECT_EQ(trace.endContent, std::string(20'000, 'x'));
+}
+
 TEST(FixtureTraces, StoreEachDistinctTextOnce) {
   const std::string json =
       R"({"txns": [{"patches": [[0, 0, "ab"], [2, 0, "ab"], [1, 0, "b"], [0, 1, ""]]}]})";
