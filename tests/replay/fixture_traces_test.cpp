@@ -104,7 +104,7 @@ TEST_P(FixtureTraces, GiveTheirDocumentsInEveryMode) {
 INSTANTIATE_TEST_SUITE_P(PlainAndGzipped, FixtureTraces, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Gzipped" : "Plain"; });
 
-TEST(FixtureTraces, AGzipOfSeveralMembersIsReadWhole) {
+TEST(LoadedTraces, AGzipOfSeveralMembersIsReadWhole) {
   // The last member's trailer, which gives the first guess at the size, counts only its
   // own bytes: the output has to grow to take the first member.
   std::string json = R"({"endContent": ")" + std::string(20'000, 'x') + R"(", "txns": [)";
@@ -117,7 +117,7 @@ TEST(FixtureTraces, AGzipOfSeveralMembersIsReadWhole) {
   EXPECT_EQ(trace.endContent, std::string(20'000, 'x'));
 }
 
-TEST(FixtureTraces, StoreEachDistinctTextOnce) {
+TEST(LoadedTraces, StoreEachDistinctTextOnce) {
   const std::string json =
       R"({"txns": [{"patches": [[0, 0, "ab"], [2, 0, "ab"], [1, 0, "b"], [0, 1, ""]]}]})";
   const LoadedTrace trace = loadTraceBytes("repeats.json", json);
@@ -128,7 +128,7 @@ TEST(FixtureTraces, StoreEachDistinctTextOnce) {
   EXPECT_EQ(history.patch(3).text, "");
 }
 
-TEST(FixtureTraces, KeptModeKeepsEveryVersion) {
+TEST(LoadedTraces, KeptModeKeepsEveryVersion) {
   const LoadedTrace trace = loadTraceFile(kFixtures + "/ascii.json");
   std::vector<Rope> versions;
   replayInMode(trace.history(), {Mode::Kept, false}, versions);
@@ -139,7 +139,7 @@ TEST(FixtureTraces, KeptModeKeepsEveryVersion) {
                                                  "HELLO world", "HELLOworld", "HELLO, world"}));
 }
 
-TEST(FixtureTraces, InsertOnlyIgnoresDeletions) {
+TEST(LoadedTraces, InsertOnlyIgnoresDeletions) {
   const LoadedTrace trace = loadTraceFile(kFixtures + "/ascii.json");
   for (const Mode mode : {Mode::Handed, Mode::Copied, Mode::Kept}) {
     std::vector<Rope> versions;
