@@ -741,7 +741,8 @@ def report_program(run_dirs, results, reference_data, out):
 
 
 def write_chart(results, context, path):
-    """Writes the chart; returns False, having said why, when matplotlib is not there."""
+    """Writes the chart; returns False, having said why, when matplotlib is not there. Says
+    on standard error what the chart hides, if anything."""
     try:
         import matplotlib
 
@@ -751,6 +752,19 @@ def write_chart(results, context, path):
         print("report.py: no chart: matplotlib is not installed (Debian: python3-matplotlib)",
               file=sys.stderr)
         return False
+    import chart_layout
+
+    figure = draw_chart(results, context, plt)
+    figure.savefig(path)
+    for problem in chart_layout.hidden_labels(figure):
+        print(f"report.py: the chart hides a label: {problem}", file=sys.stderr)
+    plt.close(figure)
+    return True
+
+
+def draw_chart(results, context, plt):
+    """The comparison chart, laid out: four plots, their legends outside them."""
+    import chart_layout
 
     traces = [trace for trace in TRACES if any(key[1] == trace for key in results)]
     structures = ordered_structures(results)
@@ -775,8 +789,9 @@ def write_chart(results, context, path):
         return "///" if "@" in structure else None
 
     rows = 3 if whole else 2
-    figure, axes = plt.subplots(rows, 2, figsize=(18, 16 if whole else 11),
-                                gridspec_kw={"height_ratios": [1.25, 1, 1.1][:rows]})
+    figure, axes = plt.subplots(rows, 2, figsize=(18, 18 if whole else 12), dpi=110,
+                                gridspec_kw={"height_ratios": [1.25, 1, 1][:rows]})
+    value_labels = []
 
     def grouped_bars(axis, structures, field, log=True):
         width = 0.8 / max(len(structures), 1)
@@ -795,10 +810,14 @@ def write_chart(results, context, path):
                             color=colour(structure), hatch=hatch(structure), edgecolor="white",
                             linewidth=0, yerr=[below, above], capsize=2,
                             error_kw={"elinewidth": 0.8, "ecolor": "#333333"})
+            # On a white ground, so that a target line running through stays behind it.
             for bar, y, up in zip(bars, ys, above):
-                axis.annotate(bar_text(y), (bar.get_x() + bar.get_width() / 2, y + up),
-                              xytext=(0, 2), textcoords="offset points", ha="center",
-                              va="bottom", fontsize=7, rotation=90 if len(structures) > 3 else 0)
+                value_labels.append(axis.annotate(
+                    bar_text(y), (bar.get_x() + bar.get_width() / 2, y + up), xytext=(0, 2),
+                    textcoords="offset points", ha="center", va="bottom", fontsize=7,
+                    rotation=90 if len(structures) > 3 else 0,
+                    bbox={"boxstyle": "square,pad=0.05", "facecolor": "white",
+                          "edgecolor": "none", "alpha": 0.85}))
         axis.set_xticks(range(len(traces)))
         axis.set_xticklabels(traces)
         if log:
@@ -845,9 +864,6 @@ def write_chart(results, context, path):
                              fontsize=7)
     ns_axis.set_title("ns per insert (log scale; whiskers: quartiles over the rounds)")
     ns_axis.set_ylabel("nanoseconds")
-    handles, labels = ns_axis.get_legend_handles_labels()
-    figure.legend(handles, labels, loc="upper center", ncol=min(len(labels), 6), fontsize=9,
-                  bbox_to_anchor=(0.5, 0.975), frameon=False)
 
     history_ns, history_bytes = axes[1]
     grouped_bars(history_ns, history, "ns_per_insert", log=False)
@@ -873,14 +889,14 @@ def write_chart(results, context, path):
     history_ns.set_title(f"undo history (first {HISTORY_RECORDS:,} records, every version kept):"
                          " ns per insert")
     history_ns.set_ylabel("nanoseconds")
-    history_ns.legend(fontsize=8, loc="upper left")
     grouped_bars(history_bytes, [s for s in history if "cold" not in s], "bytes_per_version",
                  log=False)
     floor_lines(history_bytes, "leaf_copy_bytes_per_version", [
         (1, "#555555", "solid", "leaf-copy floor: new leaf text per version (no target)")])
     history_bytes.set_title("undo history: heap bytes per retained version")
     history_bytes.set_ylabel("bytes")
-    history_bytes.legend(fontsize=8, loc="upper center", ncol=3)
+    for axis in axes[1]:
+        axis.margins(y=0.12)
 
     if whole:
         whole_ms, whole_ns = axes[2]
@@ -889,7 +905,6 @@ def write_chart(results, context, path):
                            "kept versions: first "
                            f"{HISTORY_RECORDS:,} patches)")
         whole_ms.set_ylabel("milliseconds")
-        whole_ms.legend(fontsize=8, loc="upper left", ncol=2)
         grouped_bars(whole_ns, whole, "ns_per_patch")
         whole_marks = [
             ("whole_gap_buffer", TARGET_WHOLE_HANDED_OVER_TIMES_GAP_BUFFER, "#2ca02c", "dashed",
@@ -910,20 +925,47 @@ def write_chart(results, context, path):
                                     label=text if t == 0 else None)
         whole_ns.set_title("whole histories: ns per patch (log scale; whiskers: quartiles)")
         whole_ns.set_ylabel("nanoseconds")
-        whole_ns.legend(fontsize=8, loc="upper left")
 
     rounds = max((r.runs for r in results.values()), default=1)
     subtitle = (f"{rounds} interleaved rounds, one process per structure and round "
                 "(absl::Cord on long traces: round 1 only)"
                 if rounds > 1 else "one round (short run)")
-    figure.suptitle(f"ropebench comparison benchmark — {subtitle}; "
-                    f"trace data: {context.get('trace_data', '?')}; "
-                    f"{context.get('num_cpus', '?')} CPUs at {context.get('mhz_per_cpu', '?')} MHz",
-                    fontsize=11, y=0.998)
-    figure.tight_layout(rect=(0, 0, 1, 0.92))
-    figure.savefig(path, dpi=110)
-    plt.close(figure)
-    return True
+    title = figure.suptitle(
+        f"ropebench comparison benchmark — {subtitle}; trace data: "
+        f"{context.get('trace_data', '?')}; {context.get('num_cpus', '?')} CPUs at "
+        f"{context.get('mhz_per_cpu', '?')} MHz", fontsize=11, y=0.995, va="top")
+
+    # The replays' legend (the bars and target lines of both plots above) goes between the
+    # title and those plots; each undo-history plot has its own legend below it.
+    renderer = chart_layout.renderer_of(figure)
+    handles, labels = ns_axis.get_legend_handles_labels()
+    top = title.get_window_extent(renderer).y0 / figure.bbox.height - 0.005
+    replays_legend = chart_layout.fit_legend(
+        lambda ncol: figure.legend(handles, labels, loc="upper center", ncol=ncol, fontsize=9,
+                                   bbox_to_anchor=(0.5, top), frameon=False),
+        figure.bbox.width * 0.98, renderer, 6)
+    top = replays_legend.get_window_extent(renderer).y0 / figure.bbox.height - 0.005
+    figure.tight_layout(rect=(0, 0, 1, top))
+
+    def legend_below(axis, columns, keep=lambda label: True):
+        handles, labels = axis.get_legend_handles_labels()
+        kept = [(handle, label) for handle, label in zip(handles, labels) if keep(label)]
+        handles, labels = [handle for handle, _ in kept], [label for _, label in kept]
+        # Below the trace names: their ticks and labels take about 2.5 font sizes.
+        chart_layout.fit_legend(
+            lambda ncol: axis.legend(handles, labels, loc="upper center", ncol=ncol,
+                                     fontsize=8, bbox_to_anchor=(0.5, 0), borderaxespad=2.5),
+            axis.get_window_extent(renderer).width, renderer, columns)
+
+    legend_below(history_ns, 2)
+    legend_below(history_bytes, 3)
+    if whole:
+        legend_below(axes[2][0], 4)
+        # The structures' colours are in the legend beside; below this plot, its targets.
+        legend_below(axes[2][1], 2, keep=lambda label: label.startswith("target"))
+    figure.tight_layout(rect=(0, 0, 1, top))
+    chart_layout.spread_apart(value_labels, renderer)
+    return figure
 
 
 def main():

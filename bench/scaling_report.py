@@ -223,6 +223,8 @@ def table(points, notes):
 
 
 def write_chart(points, path, limit=LIMIT_SECONDS):
+    """Writes the chart; returns False, having said why, when matplotlib is not there. Says
+    on standard error what the chart hides, if anything."""
     try:
         import matplotlib
 
@@ -232,11 +234,41 @@ def write_chart(points, path, limit=LIMIT_SECONDS):
         print("scaling_report.py: no chart: matplotlib is not installed "
               "(Debian: python3-matplotlib)", file=sys.stderr)
         return False
+    import chart_layout
+
+    figure = draw_chart(points, limit, plt)
+    figure.savefig(path)
+    for problem in chart_layout.hidden_labels(figure):
+        print(f"scaling_report.py: the chart hides a label: {problem}", file=sys.stderr)
+    plt.close(figure)
+    return True
+
+
+def size_axis_text(copies):
+    """What the size axis shows, for the sizes drawn."""
+    if copies == [1]:
+        return ("final document size in bytes: automerge's edits applied once "
+                "(one point per structure)")
+    return ("final document size in bytes: automerge's edits applied "
+            + ", ".join(f"{size}×" for size in copies))
+
+
+def draw_chart(points, limit, plt):
+    """The scaling chart, laid out: one plot per scenario, the legend to their right."""
+    from matplotlib.ticker import NullLocator
+
+    import chart_layout
+
     colours = {"rope": "#1f77b4", "rope_path_copy": "#17becf", "gnu_rope": "#d62728",
                "std_string": "#8c564b", "gap_buffer": "#2ca02c"}
-    figure, axes = plt.subplots(1, len(SCENARIOS), figsize=(7.5 * len(SCENARIOS), 6),
+    figure, axes = plt.subplots(1, len(SCENARIOS), figsize=(8 * len(SCENARIOS), 6.5), dpi=110,
                                 sharey=True)
+    labels = []
+    # On a white ground, so that the lines running out of the points stay behind them.
+    ground = {"boxstyle": "square,pad=0.1", "facecolor": "white", "edgecolor": "none",
+              "alpha": 0.85}
     for axis, (scenario, title) in zip(axes, SCENARIOS.items()):
+        sizes = {}  # document bytes -> copies, for the ticks
         for structure, label in STRUCTURES.items():
             series = [p for p in points if (p.structure, p.scenario) == (structure, scenario)
                       and p.done]
@@ -244,6 +276,7 @@ def write_chart(points, path, limit=LIMIT_SECONDS):
                 continue
             xs = [p.done[0]["document_bytes"] for p in series]
             ys = [p.median("ns_per_insert") for p in series]
+            sizes.update({x: p.copies for x, p in zip(xs, series)})
             spreads = [p.spread("ns_per_insert") for p in series]
             errors = [[y - s[0] for y, s in zip(ys, spreads)],
                       [s[1] - y for y, s in zip(ys, spreads)]]
@@ -252,30 +285,36 @@ def write_chart(points, path, limit=LIMIT_SECONDS):
             axis.errorbar(xs, ys, yerr=errors, marker="o", capsize=3, label=legend,
                           color=colours[structure])
             for x, y in zip(xs, ys):
-                axis.annotate(f"{y:,.0f}", (x, y), xytext=(4, 4), textcoords="offset points",
-                              fontsize=7, color=colours[structure])
+                labels.append(axis.annotate(f"{y:,.0f}", (x, y), xytext=(6, 0),
+                                            textcoords="offset points", va="center",
+                                            fontsize=7, color=colours[structure],
+                                            bbox=ground))
             skipped = [p for p in points if (p.structure, p.scenario) == (structure, scenario)
                        and p.skipped]
             if skipped:
-                axis.annotate(f"{label}: skipped from {skipped[0].copies}×", (xs[-1], ys[-1]),
-                              xytext=(8, -10), textcoords="offset points", fontsize=7,
-                              color=colours[structure])
+                labels.append(axis.annotate(
+                    f"{label}: skipped from {skipped[0].copies}×", (xs[-1], ys[-1]),
+                    xytext=(6, -11), textcoords="offset points", va="center", fontsize=7,
+                    color=colours[structure], bbox=ground))
         axis.set_xscale("log")
         axis.set_yscale("log")
+        if sizes:
+            # Ticks at the sizes drawn, and room on the right for the labels of the last.
+            axis.set_xticks(sorted(sizes), [f"{bytes_:,}\n({sizes[bytes_]}×)"
+                                            for bytes_ in sorted(sizes)])
+            axis.xaxis.set_minor_locator(NullLocator())
+            axis.set_xlim(min(sizes) / 2.5, max(sizes) * 4)
+            axis.set_xlabel(size_axis_text(sorted(set(sizes.values()))))
         axis.set_title(title)
-        axis.set_xlabel("final document size (bytes; automerge 1×, 10×, 100×)")
-        if scenario == "whole":
-            axis.set_ylabel("ns per patch")
         axis.grid(which="both", alpha=0.3)
     axes[0].set_ylabel("ns per insert (median; whiskers: min–max over the rounds)")
-    axes[0].legend(fontsize=8)
+    axes[-1].legend(fontsize=8, loc="upper left", bbox_to_anchor=(1.02, 1), borderaxespad=0)
     figure.suptitle("ropebench scaling: cost per insert against document size "
                     f"(one fresh process per point and round; skipped where one replay "
                     f"would take over {limit:.0f} s)", fontsize=11)
     figure.tight_layout()
-    figure.savefig(path, dpi=110)
-    plt.close(figure)
-    return True
+    chart_layout.spread_apart(labels, chart_layout.renderer_of(figure))
+    return figure
 
 
 def main():

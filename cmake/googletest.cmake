@@ -22,3 +22,12 @@ function(ropebench_find_googletest)
   endif()
   set(ropebench_googletest_found ${found} PARENT_SCOPE)
 endfunction()
+
+# Every GoogleTest executable's cases as CTest tests, named by what GoogleTest lists: for a
+# parameterised case that is the name its suite's generator gives. CMake would otherwise
+# append the printed parameter ("# GetParam() = 32-byte object <...>", pointers included),
+# which changes from build to build and cannot be picked with `ctest -R`.
+include(GoogleTest)
+function(ropebench_discover_tests target)
+  gtest_discover_tests(${target} NO_PRETTY_VALUES ${ARGN})
+endfunction()

@@ -30,7 +30,7 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
                   Leaf* leaf, std::int32_t start, bool rightTurn) {
   f.depth = std::uint32_t(depth);
   f.leftTurns = leftTurns;
-#ifndef NDEBUG
+#if ROPEBENCH_CHECK_FINGER
   for (std::size_t i = 0; i < depth; ++i)
     f.path[i] = untagged(levels[i]);
 #else
@@ -133,7 +133,7 @@ LeafPieces piecesAtFinger(const Finger& f) {
           {f.bytes + f.gapAt + gap, std::size_t(f.length - f.gapAt)}};
 }
 
-#ifndef NDEBUG
+#if ROPEBENCH_CHECK_FINGER
 // Only debug builds record the whole path, for this check.
 void checkFinger(const Finger& f, const Node* root) {
   std::uint32_t headers = root->header | f.leaf->header;

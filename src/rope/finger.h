@@ -212,7 +212,14 @@ struct LeafPieces {
 };
 LeafPieces piecesAtFinger(const Finger& f);
 
-#ifndef NDEBUG
+// The finger's own checks are on in Debug builds of the rope library: a definition the
+// library exports, so that rope.h calls checkFinger exactly when the library has it,
+// whatever NDEBUG the including file has.
+#ifndef ROPEBENCH_CHECK_FINGER
+#define ROPEBENCH_CHECK_FINGER 0
+#endif
+
+#if ROPEBENCH_CHECK_FINGER
 // Asserts what the finger relies on: every node on its path is unshared, and its leaf
 // cannot merge with its sibling.
 void checkFinger(const Finger& f, const Node* root);

@@ -94,7 +94,7 @@ class Rope {
   if (at < 0 || text.size() - 1 >= std::size_t(f->limit - f->length)) return false;
   std::int32_t newLength;
   if (__builtin_add_overflow(length_, std::int32_t(text.size()), &newLength)) return false;
-#ifndef NDEBUG
+#if ROPEBENCH_CHECK_FINGER
   checkFinger(*f, root_.get());
 #endif
   countLeafRow(std::int64_t(position) - f->start, f->length);
@@ -132,6 +132,32 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   return rope;
 }
 
+// Erase takes the range out leaf by leaf from its front: each step erases the range's
+// part inside the leaf holding its first byte, through the same descent and rebuild as
+// insert, with these rules (those of insert apply unchanged wherever these are silent):
+//
+//   at the leaf (n bytes, c of them erased)  mode       node handed up
+//   E1  c = n                                Emptied    nothing (the leaf goes)
+//   E2  c < n                                SameShape  Leaf(the n - c bytes left)
+//
+//   at the level above, by the mode from below
+//   Unary,  Emptied                          Emptied    nothing (the Unary goes too)
+//   Branch, Emptied, other side empty leaf   Emptied    nothing (both sides are gone)
+//   Branch, Emptied, other side s            Shrunk     Unary(s)
+//   Branch, SameShape, sibling-merge test    Shrunk     Unary(Leaf(both texts))
+//   Branch, SameShape, no merge              SameShape  Branch(leftLength less c where
+//                                                       the way turned left, l', r')
+//   Shrunk at any level                      Shrunk     the shrinking rules, as in insert
+//   the root, Emptied                                   the empty rope
+//   the root, Shrunk                                    every Unary at the top dropped
+//
+// A level that loses a leaf or a subtree is padded with a Unary, as a 1-2 brother tree
+// is, so that the shrinking rules can carry the lost level up and the root drops it:
+// typing and deleting the same bytes leaves the depth where it was. The common erase,
+// a few bytes inside a leaf that keeps one or more and cannot merge, changes no shape,
+// and the finger takes it where the gap is (finger.h). Shapes depend only on the
+// sequence of inserts and erases, alike in every build and with or without a finger.
+//
 // A new rope without the bytes [position, position + length) of the document. The range
 // is clamped to the document, as insert clamps its position: bytes before 0 or past the
 // end are not there to erase, so a range outside the document changes nothing. A negative

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "insert_cases.h"
 #include "rope/path_copy.h"
 #include "rope/rope.h"
 #include "rope/rope_internal.h"
@@ -132,10 +132,7 @@ TEST_P(FingerGap, DocumentsAndShapesMatchAHistoryThatKeepsEveryVersion) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FingerGap, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<GapCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
+                           return testing::caseTestName(info.param.name);
                          });
 
 // flatten reads an open gap without writing: the leaf comes out as its two pieces, in

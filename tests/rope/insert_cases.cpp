@@ -12,8 +12,16 @@ Rope caseRope(const char* shape) {
 
 std::string caseTestName(const char* name) {
   std::string testName;
-  for (const char* p = name; *p; ++p)
-    testName += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  bool gap = false;
+  for (const char* p = name; *p; ++p) {
+    if (std::isalnum(static_cast<unsigned char>(*p))) {
+      if (gap && !testName.empty()) testName += '_';
+      testName += *p;
+      gap = false;
+    } else {
+      gap = true;
+    }
+  }
   return testName;
 }
 

@@ -138,7 +138,8 @@ inline constexpr FailedInsertCase kFailedInserts[] = {
 
 // The rope a case starts from: "" is the empty rope, anything else a shape (shape.h).
 Rope caseRope(const char* shape);
-// A case's name as a test name: letters and digits kept, everything else '_'.
+// A case's name as a test name: its runs of letters and digits joined by single '_'s
+// ("the leaf, below" gives "the_leaf_below").
 std::string caseTestName(const char* name);
 
 }  // namespace ropebench::testing
