@@ -3,7 +3,8 @@
 // Most erases in an edited document are a few bytes at the spot being typed, inside the
 // leaf the finger names: the gap there absorbs them (finger.h) when the leaf keeps its
 // shape. In a rope handed over, a descent that only looks finds any other such leaf and
-// makes it the finger's. Every other erase goes leaf by leaf from the front of the range:
+// makes it the finger's; in a rope with shared nodes, the path down to it is copied as it
+// is (shared_path.h). Every other erase goes leaf by leaf from the front of the range:
 // each step takes
 // the range's part inside one leaf through the general descent (insert_at.h), whose leaf
 // rule cuts or empties that leaf and whose joins rebuild the levels above by the
@@ -17,10 +18,13 @@
 #include "rope/finger_descent.h"
 #include "rope/insert_at.h"
 #include "rope/leaf_size.h"
+#include "rope/leaf_text.h"
 #include "rope/nodes.h"
 #include "rope/path_copy.h"
 #include "rope/path_stack.h"
 #include "rope/rope.h"
+#include "rope/rule_counts.h"
+#include "rope/shared_path.h"
 
 namespace ropebench {
 
@@ -72,7 +76,6 @@ struct RopeEraser {
   // rope's alone, a descent that only looks finds the leaf and records it as the finger's,
   // so that the erases and inserts after this one find it at once.
   static bool eraseAfterDescent(Rope& rope, std::int32_t from, std::int32_t count) {
-    if (kPathCopyBuild || rope.root_->isShared()) return false;
     if (!rope.finger_) rope.finger_ = new Finger;  // the rope owns it from here
     Finger& f = *rope.finger_;
     forgetFinger(f);
@@ -88,6 +91,29 @@ struct RopeEraser {
     if (p + count > f.length || f.length - count < shortestAtFinger(f)) return false;
     if (!writableAtFinger(f)) makeWritableAtFinger(f);
     eraseAtGap(f, p, count);
+    rope.length_ -= count;
+    return true;
+  }
+
+  // The same in a rope whose root is shared (a version kept) or in the path-copying
+  // build: the path down to the leaf is copied as it is around the leaf's rest.
+  static bool eraseCopying(Rope& rope, std::int32_t from, std::int32_t count) {
+    PathStack path;
+    const auto [node, depth, p] = recordWay(path, rope.root_.get(), from);
+    if (node->kind() != NodeKind::Leaf) return false;
+    const Leaf* leaf = asLeaf(node);
+    const std::int32_t rest = leaf->length - count;
+    if (p + count > leaf->length || rest < 1) return false;
+    const Node* sibling = leafSibling(path.entries(), depth);
+    if (sibling != nullptr && sibling->kind() == NodeKind::Leaf &&
+        rest + asLeaf(sibling)->length <= MaxLeafLength) {
+      return false;  // the two would merge
+    }
+    reservePathCopy(depth);
+    countRule(Rule::E2);
+    Node* cut = cutLeaf(NodeRef::share(const_cast<Leaf*>(leaf)), p, count).release();
+    if (rope.finger_) forgetFinger(*rope.finger_);
+    copyPathAround(rope.root_, path.entries(), depth, 0, cut, -count);
     rope.length_ -= count;
     return true;
   }
@@ -111,7 +137,11 @@ void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length) {
   if (from >= to) return;
   if (RopeEraser::eraseAtFinger(rope, from, to - from)) return;
   if (rope.finger_) sealFinger(*rope.finger_);  // every descent sees exact nodes
-  if (RopeEraser::eraseAfterDescent(rope, from, to - from)) return;
+  if (kPathCopyBuild || rope.root_->isShared()) {
+    if (RopeEraser::eraseCopying(rope, from, to - from)) return;
+  } else if (RopeEraser::eraseAfterDescent(rope, from, to - from)) {
+    return;
+  }
   RopeEraser::eraseLeafByLeaf(rope, from, to - from);
 }
 

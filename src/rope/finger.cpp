@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "memory/memory.h"
 #include "rope/finger_descent.h"
@@ -102,11 +103,23 @@ void makeWritableAtFinger(Finger& f) {
   f.limit = std::min(f.bufferSize, MaxLeafLength);
 }
 
-void sealFinger(Finger& f) {
-  if (f.leaf == nullptr) return;
-  // Nothing is written when the nodes are exact already, so that readers on several
-  // threads may seal a sealed rope. A full buffer has no gap: its text already lies in one
-  // piece, which a move would only rewrite (and a borrowed one may not be written).
+namespace {
+
+// Gives the leaf and the Branches where the way turned left the bytes inserted less the
+// bytes erased since the nodes were last exact.
+[[gnu::always_inline]] inline void addDeferredLengths(Finger& f) {
+  const std::int32_t grown = f.length - f.leaf->length;  // negative after erases
+  if (grown == 0) return;
+  f.leaf->length = f.length;
+  Branch* const* turns = f.turnedLeft;
+  for (std::uint32_t i = 0; i < f.leftTurns; ++i)
+    turns[i]->leftLength += grown;
+}
+
+// Seals the named leaf in place: the bytes behind the gap move to its start.
+[[gnu::always_inline]] inline void sealInPlace(Finger& f) {
+  // A full buffer has no gap: its text already lies in one piece, which a move would only
+  // rewrite (and a borrowed one may not be written).
   if (f.gapAt != f.length) {
     if (f.bufferSize != f.length) {
       countRule(Rule::GapSealed);
@@ -114,16 +127,64 @@ void sealFinger(Finger& f) {
     }
     f.gapAt = f.length;
   }
-  const std::int32_t grown = f.length - f.leaf->length;  // negative after erases
-  if (grown == 0) return;  // nothing inserted or erased since the nodes were last exact
-  f.leaf->length = f.length;
-  Branch* const* turns = f.turnedLeft;
-  for (std::uint32_t i = 0; i < f.leftTurns; ++i)
-    turns[i]->leftLength += grown;
+  addDeferredLengths(f);
+}
+
+// The same, a call of its own, so that sealFinger's case of no leaf saves no registers.
+[[gnu::noinline]] void sealInPlaceOutOfLine(Finger& f) {
+  sealInPlace(f);
+}
+
+}  // namespace
+
+Finger::~Finger() {
+  releaseRetired(*this);
+}
+
+void releaseRetired(Finger& f) {
+  if (f.retired != nullptr) releaseText(std::exchange(f.retired, nullptr), f.retiredStore);
+}
+
+void sealFinger(Finger& f) {
+  if (f.leaf == nullptr) {  // a buffer is retired only while no leaf is named
+    if (f.retired != nullptr) [[unlikely]]
+      releaseRetired(f);
+    return;
+  }
+  sealInPlaceOutOfLine(f);
+}
+
+void sealForReaders(Finger& f) {
+  // Nothing is written when the nodes are exact already, so that readers on several
+  // threads may seal a sealed rope.
+  if (f.leaf == nullptr) return;
+  const std::int32_t gap = f.bufferSize - f.length;
+  if (gap > 0 && f.length - f.gapAt > gap) {
+    // Moved in place, the bytes behind the gap would overwrite some of themselves, which a
+    // view of that piece still reads: the text goes to a buffer of its own, in one piece.
+    assert(f.retired == nullptr);
+    TextStore store;
+    char* fresh = allocateText(f.bufferSize, store);  // the same size, as the leaf had room
+    copyText(f, 0, f.length, fresh);
+    countRule(Rule::GapSealed);
+    f.retired = f.bytes;
+    f.retiredStore = f.leaf->store();
+    f.leaf->setStore(store);
+    f.leaf->bytes = fresh;
+    f.bytes = fresh;
+    f.gapAt = f.length;
+    addDeferredLengths(f);
+    // The next insert then seals as a writer, which frees the retired buffer, before it
+    // writes anything.
+    forgetFinger(f);
+    return;
+  }
+  // The bytes behind the gap fit in it, so moving them leaves their old place as it was.
+  sealInPlace(f);
 }
 
 void endFinger(Finger& f) {
-  sealFinger(f);
+  sealForReaders(f);
   forgetFinger(f);
 }
 

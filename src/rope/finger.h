@@ -18,10 +18,15 @@
 //    field, lacks the bytes inserted less the bytes erased since the last sealing (the
 //    finger's length less the leaf's); that difference is added once, at sealing.
 //
-// sealFinger restores every node to the exact, contiguous form (closing the gap at the
-// leaf's end, where a closed leaf has it anyway); it runs before any descent, any copy
-// and any look at the nodes from outside (Rope::root). flatten reads an open gap as it
-// is, without writing. The state lives here, never in a node, so nodes keep their size.
+// Sealing restores every node to the exact, contiguous form (closing the gap at the
+// leaf's end, where a closed leaf has it anyway). Before a descent, the rope is being
+// written and its views are void, so sealFinger moves the bytes behind the gap in place.
+// A copy or a look at the nodes from outside (Rope::root) only reads the rope, and the
+// views flatten gave of the gap's two pieces must keep reading what they read: when the
+// bytes behind the gap would land on themselves, sealForReaders copies the text into a
+// fresh buffer instead and keeps the old one here, retired, until the rope is next
+// written or dropped. flatten reads an open gap as it is, without writing. The state
+// lives here, never in a node, so nodes keep their size.
 #pragma once
 
 #include <cstddef>
@@ -49,6 +54,7 @@ struct Finger {
   static constexpr std::int64_t kNoLeaf = std::numeric_limits<std::int64_t>::max();
 
   Finger() = default;
+  ~Finger();  // frees the retired buffer
   Finger(const Finger&) = delete;
   Finger& operator=(const Finger&) = delete;
   // Like every allocation an insert makes, from systemAllocate.
@@ -96,6 +102,10 @@ struct Finger {
   Node** path = inlinePath;           // root first (recorded in debug builds only)
   Branch** turnedLeft = inlineTurns;  // their leftLength counts the leaf
   std::size_t capacity = kInline;
+  // The buffer a seal for readers moved the leaf's text out of, which views given before
+  // it still read; nullptr when there is none. There is one only while no leaf is named.
+  char* retired = nullptr;
+  TextStore retiredStore = TextStore::Borrowed;
 
  private:
   SystemArray<Node*> deepPath;
@@ -194,8 +204,18 @@ inline void eraseAtGap(Finger& f, std::int32_t at, std::int32_t count) {
 bool writableAtFinger(const Finger& f);
 void makeWritableAtFinger(Finger& f);
 
-// Brings the nodes up to date (see above); nothing to do when they are. The finger stays.
+// Brings the nodes up to date for a writer, before a descent: the bytes behind the gap
+// move in place, and the retired buffer goes (see above); nothing to do when they are
+// exact. The finger stays.
 void sealFinger(Finger& f);
+// Brings the nodes up to date for readers, so that the nodes may be looked at or shared,
+// leaving every view flatten gave readable and unchanged. Where the bytes behind the gap
+// would overwrite themselves, the text moves to a fresh buffer, the old one is retired and
+// the leaf is forgotten (so the next insert seals as a writer and frees it). Out of memory,
+// it raises std::bad_alloc having changed nothing. Writes nothing when the nodes are exact.
+void sealForReaders(Finger& f);
+// Frees the retired buffer, if any: for a rope about to be written or dropped.
+void releaseRetired(Finger& f);
 // Forgets the leaf without sealing: for nodes about to be freed or rebuilt. With no
 // length and no lowest position, no position reaches a leaf.
 inline void forgetFinger(Finger& f) {
@@ -203,7 +223,7 @@ inline void forgetFinger(Finger& f) {
   f.length = 0;
   f.lowest = Finger::kNoLeaf;
 }
-// Seals, then forgets the leaf: from now on the nodes may be shared.
+// Seals for readers, then forgets the leaf: from now on the nodes may be shared.
 void endFinger(Finger& f);
 
 // The finger's leaf's text as it lies in the buffer: one piece, or two around an open gap.

@@ -28,6 +28,7 @@
 #include "rope/path_stack.h"
 #include "rope/rope.h"
 #include "rope/rule_counts.h"
+#include "rope/shared_path.h"
 
 namespace ropebench {
 
@@ -50,99 +51,18 @@ void writeAtFinger(Finger& f, std::int32_t at, std::string_view s) {
   }
 }
 
-// A copy built from the leaf up met a sibling whose count cannot take one more: the
-// levels built so far go, so the rope and every count stay as they were.
-[[gnu::cold, gnu::noinline, noreturn]] void abandonCopy(Node* built) {
-  drop(built);
-  raiseOverflow();
-}
-
-// The same case with some node on the way shared: every level keeps its shape, so the
-// levels from the first shared node down are copied as they are (a Branch's leftLength
-// grows by the text's length where the way turned left) around a new leaf, and the
-// unique levels above are updated in place. One pass from the leaf up builds the copy;
-// each sibling's count is raised once, and the old path, when its version goes, is
-// freed by one pass down (destroyNode) that lowers each sibling's count once. The pools
-// are asked first for room for every level, so the pass makes no call that can fail.
+// The shape-keeping insert with some node on the way shared: the path from the first
+// shared node down is copied around a new leaf (shared_path.h).
 void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::size_t firstShared,
                     Leaf* leaf, std::int32_t p, std::string_view text) {
   const std::int32_t m = std::int32_t(text.size());
-  reserveNodes(depth - firstShared, depth - firstShared + 1);  // and the new leaf
-
+  reservePathCopy(depth - firstShared);
   countLeafRow(p, leaf->length);
   const std::int32_t at = offsetInLeaf(p, leaf->length);
   Node* top = m > 0
                   ? newLeafWith(leaf, at, text)
                   : rewriteLeaf(NodeRef::share(leaf), at, text, true, Bytes::Borrowable).release();
-  for (Node* const* entry = levels + depth; entry != levels + firstShared;) {
-    Node* const e = *--entry;
-    Node* const old = untagged(e);
-    if (old->kind() == NodeKind::Unary) {
-      top = new (takeReservedSmallNode()) Unary{{newHeader(NodeKind::Unary)}, top};
-      continue;
-    }
-    const Branch* b = asBranch(old);
-    const bool left = turnedLeft(e);
-    Node* const sibling = left ? b->right : b->left;
-    // The sibling gains the copy's reference. At the top of its count it is the empty
-    // leaf, which is never counted, or a node that cannot take one more.
-    const std::uint32_t count = sibling->header;
-    if (count >= Node::kSaturated) [[unlikely]] {
-      if (count < Node::kImmortal) abandonCopy(top);
-    } else {
-      sibling->header = count + Node::kOneRef;
-    }
-    top = new (takeReservedBranchNode()) Branch{{newHeader(NodeKind::Branch)},
-                                                b->leftLength + (left ? m : 0),
-                                                left ? top : sibling,
-                                                left ? sibling : top};
-  }
-
-  Node* const built = top;
-  if (firstShared == 0) {
-    root = NodeRef::adopt(built);  // drops this rope's reference to the old root
-    return;
-  }
-  for (std::size_t i = 0; i < firstShared; ++i) {
-    if (turnedLeft(levels[i])) asBranch(untagged(levels[i]))->leftLength += m;
-  }
-  Node* parent = untagged(levels[firstShared - 1]);
-  Node*& slot = parent->kind() == NodeKind::Unary     ? asUnary(parent)->child
-                : turnedLeft(levels[firstShared - 1]) ? asBranch(parent)->left
-                                                      : asBranch(parent)->right;
-  drop(std::exchange(slot, built));  // the unique parent's reference to the old node
-}
-
-// The descent of an insert that copies its path: each level and the side taken, nothing
-// else. A function of its own, so that its few values stay in registers.
-struct Way {
-  Node* node;  // where the descent ended: a leaf, or not a finished node
-  std::size_t depth;
-  std::int32_t p;  // the position within that node
-};
-[[gnu::noinline]] Way recordWay(PathStack& path, Node* node, std::int32_t p) {
-  Node** levels = path.entries();
-  std::size_t depth = 0, capacity = path.capacity();
-  for (;;) {
-    const NodeKind kind = node->kind();
-    if (kind == NodeKind::Branch) {
-      Branch* b = asBranch(node);
-      const std::int32_t k = b->leftLength;
-      const bool left = p < k;
-      levels[depth++] = tagged(b, left);
-      node = left ? b->left : b->right;
-      p = left ? p : p - k;  // p >= leftLength >= 0: stays in range
-    } else if (kind == NodeKind::Unary) {
-      levels[depth++] = node;
-      node = asUnary(node)->child;
-    } else {
-      return {node, depth, p};
-    }
-    if (depth == capacity) [[unlikely]] {
-      levels = path.grow(depth);
-      capacity = path.capacity();
-    }
-  }
+  copyPathAround(root, levels, depth, firstShared, top, m);
 }
 
 // Whether the leaf at the end of the path takes m more bytes without changing shape: it

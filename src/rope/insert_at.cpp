@@ -25,8 +25,9 @@ bool mergeable(const Node* first, const Node* second) {
   return merges;
 }
 
-// Each join rebuilds one level from the result of the level below. `unique`: nobody else
-// sees the node, its on-path child reference was handed down and it may be reused.
+// Each join rebuilds one level from the result of the level below, and tells whether the
+// level stayed: a unique node rebuilt in its own memory as itself over its children. `unique`:
+// nobody else sees the node, its on-path child reference was handed down and it may be reused.
 // `owned`: this insert holds one reference to the node (its parent is unique), dropped
 // once the level is rebuilt.
 //
@@ -75,35 +76,36 @@ NodeRef merged(NodeRef first, NodeRef second, bool erasing) {
   return makeUnary(std::move(leaf));
 }
 
-void joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
+bool joinUnary(Node* node, bool unique, bool owned, InsertResult& r) {
   if (r.mode == Mode::Emptied) {  // nothing left below: the Unary goes too
     if (unique) {
       freeShell(node);
     } else if (owned) {
       drop(node);
     }
-    return;
+    return false;
   }
   if (unique) {
     if (r.mode == Mode::Grown && !r.isNode()) {
       freeShell(node);
       r = growUnary(std::move(r));
-      return;
+      return false;
     }
     if (r.mode == Mode::Grown) countRule(Rule::U3);
     asUnary(node)->child = r.parts[0].release();
     r.setNode(r.mode, NodeRef::adopt(node));
-    return;
+    return true;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   if (r.mode == Mode::Grown) {
     r = growUnary(std::move(r));
-    return;
+    return false;
   }
   r.setNode(r.mode, makeUnary(std::move(r.parts[0])));
+  return false;
 }
 
-void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
+bool joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef right = NodeRef::adopt(node->right);
     const Node* changed = r.parts[0].get();
@@ -114,7 +116,7 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
       node->left = r.parts[0].release();  // leftLength was bumped on the way down
       right.release();
       r.setNode(r.mode, NodeRef::adopt(node));
-      return;
+      return true;
     }
     const std::int32_t leftLength = node->leftLength;  // bumped on the way down
     freeShell(node);
@@ -127,7 +129,7 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
     } else {
       keepOnly(std::move(right), r);
     }
-    return;
+    return false;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef right = NodeRef::share(node->right);
@@ -146,9 +148,10 @@ void joinLeft(Branch* node, bool unique, bool owned, InsertResult& r, std::int32
   } else {
     keepOnly(std::move(right), r);
   }
+  return false;
 }
 
-void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
+bool joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int32_t m) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
     const Node* changed = r.parts[0].get();
@@ -159,7 +162,7 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int3
       node->right = r.parts[0].release();
       left.release();
       r.setNode(r.mode, NodeRef::adopt(node));
-      return;
+      return true;
     }
     const std::int32_t leftLength = node->leftLength;
     freeShell(node);
@@ -172,7 +175,7 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int3
     } else {
       keepOnly(std::move(left), r);
     }
-    return;
+    return false;
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   NodeRef left = NodeRef::share(node->left);
@@ -190,6 +193,7 @@ void joinRight(Branch* node, bool unique, bool owned, InsertResult& r, std::int3
   } else {
     keepOnly(std::move(left), r);
   }
+  return false;
 }
 
 // The levels of a path not yet handed to their join. If anything raises part-way up (a
@@ -216,6 +220,27 @@ struct PendingLevels {
     }
   }
 };
+
+// A unique level rebuilt in its own memory, below unique levels, whose result the rules
+// above leave alone: in modes SameShape and Grown every level above keeps its node and
+// its child (U3, GL4, GR4, no merge beside a non-leaf), and in mode Shrunk so does every
+// Branch above a Branch (SL5, SR4: the rows that change something need a Unary). Those
+// levels already hold the right leftLength, written on the way down, so they are skipped:
+// returns the level the walk goes on below (0: it ends, r being the root).
+std::size_t settledLevels(const PathStack& path, std::size_t i, InsertResult& r) {
+  std::size_t above = i;
+  if (r.mode == Mode::Shrunk) {
+    if (r.kind != NodeKind::Branch) return i;
+    while (above > 0 && path.node(above - 1)->kind() == NodeKind::Branch)
+      --above;
+  } else if (r.mode != Mode::Emptied) {
+    above = 0;
+  }
+  if (above == i) return i;
+  r.parts[0].release();  // the reference the level above holds in its child slot
+  r.setNode(r.mode, NodeRef::adopt(path.node(above)));
+  return above;
+}
 
 // The descent and the way back up shared by insert (text) and erase (`erased` bytes from
 // the position): m is what the document's length changes by, which every leftLength
@@ -270,12 +295,17 @@ InsertResult editAt(NodeRef root, std::int32_t position, std::string_view text,
     pending.count = i;
     Node* level = path.node(i);
     const bool owned = i == 0 || path.unique(i - 1);
+    bool stayed;  // the level was rebuilt in its own memory, as itself over its children
     if (level->kind() == NodeKind::Unary) {
-      joinUnary(level, path.unique(i), owned, r);
+      stayed = joinUnary(level, path.unique(i), owned, r);
     } else if (path.wentLeft(i)) {
-      joinLeft(asBranch(level), path.unique(i), owned, r, m);
+      stayed = joinLeft(asBranch(level), path.unique(i), owned, r, m);
     } else {
-      joinRight(asBranch(level), path.unique(i), owned, r, m);
+      stayed = joinRight(asBranch(level), path.unique(i), owned, r, m);
+    }
+    if (stayed && i > 0 && path.unique(i - 1)) {
+      i = settledLevels(path, i, r);
+      if (i == 0) break;
     }
   }
   pending.count = 0;

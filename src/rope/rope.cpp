@@ -30,9 +30,13 @@ std::int32_t documentLength(const Node* node) {
 Rope::Rope() : root_(emptyLeaf()) {}
 Rope::Rope(NodeRef root, std::int32_t length) : root_(std::move(root)), length_(length) {}
 Rope& Rope::operator=(const Rope& other) {
-  if (other.finger_) endFinger(*other.finger_);
-  // This rope's own finger names nodes about to be dropped: forgotten, not sealed.
-  if (finger_ && finger_ != other.finger_) forgetFinger(*finger_);
+  if (other.finger_) endFinger(*other.finger_);  // first: should it raise, nothing changed
+  // This rope's own finger names nodes about to be dropped: forgotten, not sealed, and the
+  // views of its old value are void.
+  if (finger_ && finger_ != other.finger_) {
+    forgetFinger(*finger_);
+    releaseRetired(*finger_);
+  }
   root_ = other.root_;
   length_ = other.length_;
   return *this;

@@ -35,10 +35,15 @@ class Rope {
   Rope();  // the empty rope: one leaf with empty text
   // A copy shares the tree. It starts without a finger (the cache of where the rope was
   // last edited) and ends the original's: once shared, the tree may not change in place,
-  // and every node is brought up to date first (see finger.h).
+  // and every node is brought up to date first (see finger.h), leaving the original's
+  // views (flatten) as they were. That may take a buffer for the finger's leaf: out of
+  // memory, the copy raises std::bad_alloc, and the original stays as it was, views and
+  // all (its root's reference, counted here, goes back with root_).
   Rope(const Rope& other) : root_(other.root_), length_(other.length_) {
     if (other.finger_) endFinger(*other.finger_);
   }
+  // The same for `other`; this rope's old value goes, and with it its views. Raising, it
+  // leaves both ropes as they were.
   Rope& operator=(const Rope& other);
   // A moved-from rope may only be assigned to or destroyed.
   Rope(Rope&& other) noexcept
@@ -58,9 +63,11 @@ class Rope {
 
   // The root, for code that walks the nodes. While a finger lives, its leaf and the
   // leftLengths above it are brought up to date first, which writes them: call it (or
-  // copy the rope) once before several threads look at the nodes. flatten never writes.
+  // copy the rope) once before several threads look at the nodes; on a sealed rope it
+  // writes nothing. flatten never writes. Like a copy, it leaves the views as they were,
+  // and out of memory it raises std::bad_alloc with the rope as it was.
   const Node* root() const {
-    if (finger_) sealFinger(*finger_);
+    if (finger_) sealForReaders(*finger_);
     return root_.get();
   }
 
@@ -172,8 +179,24 @@ Rope erase(Rope rope, std::int32_t position, std::int32_t length);
 void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length);
 
 // The leaf texts in document order; the leaf of the rope's finger, while its gap is open
-// inside it, as its two pieces (finger.h). Reads only. The views are valid while `rope`
-// lives and is not handed over to insert, which may write its nodes in place.
+// inside it, as its two pieces (finger.h). Reads only.
+//
+// The views stay valid and read the same bytes for as long as `rope` keeps the value it
+// had when flattened. Only three things end them:
+//  - handing the rope over to an edit (insert(std::move(rope), ...), insertInto(rope, ...),
+//    erase(std::move(rope), ...), eraseFrom(rope, ...)), which may write its nodes in
+//    place, even when it then raises or changes nothing;
+//  - assigning another value to the rope (copy or move assignment, unless from itself);
+//  - destroying the rope.
+// Everything else leaves them as they are: copying the rope (copy construction, or
+// assigning it to another rope), root(), flatten, ropeLength, and editing a copy,
+// including when any of these raises. Moving the rope moves the views with its value:
+// they then belong to the rope it was moved into. A copy does not keep them alive: once
+// the flattened rope is gone they may dangle, though its copies live on.
+// Sealing the rope for a copy or root() never moves bytes that a view reads: where it
+// would, the leaf's text goes to a fresh buffer and the old one is kept until one of the
+// three things above happens. Should that buffer not be had, the copy or root() raises
+// std::bad_alloc rather than move the bytes.
 std::forward_list<std::string_view> flatten(const Rope& rope);
 
 }  // namespace ropebench

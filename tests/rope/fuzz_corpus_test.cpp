@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "insert_replay.h"
+#include "edit_replay.h"
 #include "rope/rule_counts.h"
 
 namespace ropebench {
@@ -26,7 +26,7 @@ TEST(FuzzCorpus, EveryInputReplaysCleanly) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
-    const testing::InsertReplay replay = testing::replayInserts(bytes.data(), bytes.size());
+    const testing::EditReplay replay = testing::replayEdits(bytes.data(), bytes.size());
     EXPECT_EQ(replay.fault, "");
     // The input really was a sequence of checked inserts, not cut short or skipped.
     EXPECT_GT(replay.steps, 0u);

@@ -3,7 +3,9 @@
 // Meant to run under ThreadSanitizer as well as in the ordinary build.
 #include <gtest/gtest.h>
 
+#include <forward_list>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -117,26 +119,55 @@ TEST(RopeThreads, ARopeOutlivesTheThreadThatBuiltIt) {
   }
 }
 
-// Handed over, so the rope also holds a finger, its leaf's text around an open gap, that
-// no reader may disturb: flatten reads it as it is. Looking at the nodes (root) seals
-// them once; from then on readers of the nodes write nothing either.
-TEST(RopeThreads, OneRopeIsReadBySeveralThreadsAtOnce) {
+// A replayed trace's rope with a gap opened in its finger's leaf.
+Rope traceRopeWithOpenGap() {
   Rope rope = replayPrefix(traces::rust23, false);
   const EditRecord next = traces::rust23.record(kRecords);
   rope = insert(std::move(rope), next.position, next.text);
   rope = insert(std::move(rope), next.position, next.text);  // before the last: the gap opens
+  return rope;
+}
+
+// A leaf whose bytes behind the gap are more than the gap: sealing it copies the text into
+// a fresh buffer and retires the old one, which views taken before still read.
+Rope ropeSealedIntoAFreshBuffer() {
+  static const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567";
+  Rope rope = insert(emptyRope(), 0, text);
+  for (int i = 0; i < 21; ++i)
+    rope = insert(std::move(rope), 10 + i, "x");
+  return rope;
+}
+
+std::string joined(const std::vector<std::string_view>& views) {
+  std::string document;
+  for (std::string_view view : views)
+    document += view;
+  return document;
+}
+
+// Handed over, so the rope also holds a finger, its leaf's text around an open gap, that
+// no reader may disturb: flatten reads it as it is. Looking at the nodes (root) seals
+// them once; from then on readers of the nodes write nothing either, and views taken
+// before the seal read what they read.
+void readBySeveralThreads(const Rope& rope) {
   ASSERT_TRUE(hasOpenGap(rope) || kPathCopyBuild);
   const std::string expected = documentOf(rope);
+  const std::forward_list<std::string_view> flattened = flatten(rope);
+  const std::vector<std::string_view> before(flattened.begin(), flattened.end());
   constexpr int kReaders = 4;
   std::string documents[kReaders];
   std::int32_t lengths[kReaders] = {};
+  std::string heldViews[kReaders];
   auto readAll = [&](bool nodesToo) {
     std::vector<std::thread> readers;
     for (int i = 0; i < kReaders; ++i) {
       readers.emplace_back([&, i, nodesToo] {
         for (int round = 0; round < 20; ++round) {
           documents[i] = documentOf(rope);
-          if (nodesToo) lengths[i] = ropeLength(rope.root());
+          if (nodesToo) {
+            lengths[i] = ropeLength(rope.root());
+            heldViews[i] = joined(before);
+          }
         }
       });
     }
@@ -150,8 +181,17 @@ TEST(RopeThreads, OneRopeIsReadBySeveralThreadsAtOnce) {
   for (int i = 0; i < kReaders; ++i) {
     EXPECT_EQ(documents[i], expected);
     EXPECT_EQ(lengths[i], expectedLength);
+    EXPECT_EQ(heldViews[i], expected) << "views taken before the seal changed";
   }
   EXPECT_EQ(std::size_t(expectedLength), expected.size());
+}
+
+TEST(RopeThreads, OneRopeIsReadBySeveralThreadsAtOnce) {
+  for (Rope (*make)() : {traceRopeWithOpenGap, ropeSealedIntoAFreshBuffer}) {
+    SCOPED_TRACE(make == traceRopeWithOpenGap ? "a trace's rope" : "sealed into a fresh buffer");
+    readBySeveralThreads(make());
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

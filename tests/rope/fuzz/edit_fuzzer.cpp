@@ -1,4 +1,4 @@
-// libFuzzer target over replayInserts (insert_replay.h). Coverage guidance finds the
+// libFuzzer target over replayEdits (edit_replay.h). Coverage guidance finds the
 // rarer growing and shrinking rows that random positions seldom reach; builds with rule
 // counts print them at exit.
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "insert_replay.h"
+#include "edit_replay.h"
 #include "rope/rule_counts.h"
 
 namespace {
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const ropebench::testing::InsertReplay replay = ropebench::testing::replayInserts(data, size);
+  const ropebench::testing::EditReplay replay = ropebench::testing::replayEdits(data, size);
   if (!replay.fault.empty()) {
     std::fprintf(stderr, "rope fault: %s\n", replay.fault.c_str());
     std::abort();

@@ -11,7 +11,7 @@
 
 namespace ropebench::testing {
 
-struct InsertReplay {
+struct EditReplay {
   std::string fault;  // "" when every check held; else what failed, and at which step
   std::size_t steps = 0;
   std::size_t shapesCompared = 0;
@@ -31,6 +31,6 @@ inline constexpr std::uint8_t kDeepSpineStart = 0xFD;
 // erase, and whose next bit makes that a backspace, ending at the position drawn.
 inline constexpr std::uint8_t kErasesToo = 0xFC;
 
-InsertReplay replayInserts(const std::uint8_t* data, std::size_t size);
+EditReplay replayEdits(const std::uint8_t* data, std::size_t size);
 
 }  // namespace ropebench::testing

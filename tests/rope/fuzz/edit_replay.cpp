@@ -1,4 +1,4 @@
-#include "insert_replay.h"
+#include "edit_replay.h"
 
 #include <algorithm>
 #include <deque>
@@ -103,8 +103,8 @@ std::string at(const char* what, std::size_t step) {
 
 }  // namespace
 
-InsertReplay replayInserts(const std::uint8_t* data, std::size_t size) {
-  InsertReplay replay;
+EditReplay replayEdits(const std::uint8_t* data, std::size_t size) {
+  EditReplay replay;
   Input input(data, size);
   std::deque<std::string> texts;  // borrowed by the ropes, so they outlive them
   std::vector<std::pair<Rope, std::string>> kept;
