@@ -37,7 +37,7 @@ int openOrThrow(const char* path, int flags, mode_t mode = 0600) {
   _exit(kSetupFailed);
 }
 
-[[noreturn]] void startChild(const char* executable, const char* directory,
+[[noreturn]] void startChild(const char* executable, char* const* argv, const char* directory,
                              const RunConditions& conditions, int outputFd, int errorFd,
                              int inputFd) {
   if (::dup2(errorFd, 2) < 0) _exit(kSetupFailed);
@@ -61,7 +61,6 @@ int openOrThrow(const char* path, int flags, mode_t mode = 0600) {
     if (::setgid(kNobody) != 0) failSetup("setgid");
     if (::setuid(kNobody) != 0) failSetup("setuid");
   }
-  char* const argv[] = {const_cast<char*>(executable), nullptr};
   ::execv(executable, argv);
   failSetup("execv");
 }
@@ -97,10 +96,16 @@ ProgramRun runProgram(const std::filesystem::path& executable, const RunConditio
 
   const std::string executablePath = executable.string();
   const std::string directory = conditions.directory.string();
+  // Built before the fork: the child may only make async-signal-safe calls.
+  std::vector<char*> argv{const_cast<char*>(executablePath.c_str())};
+  for (const std::string& argument : conditions.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   const pid_t child = ::fork();
   if (child < 0) throw std::runtime_error("fork failed");
   if (child == 0) {
-    startChild(executablePath.c_str(), directory.c_str(), conditions, outputFd, errorFd, inputFd);
+    startChild(executablePath.c_str(), argv.data(), directory.c_str(), conditions, outputFd,
+               errorFd, inputFd);
   }
   ::close(errorFd);
   ::close(inputFd);

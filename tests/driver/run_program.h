@@ -1,5 +1,5 @@
 // Runs the built program as a child process under conditions a test sets up: working
-// directory, umask, where standard output goes, the SIGPIPE disposition it inherits and,
+// directory, arguments, umask, where standard output goes, the SIGPIPE disposition it inherits and,
 // when the test runs as root, an unprivileged user.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace ropebench::testing {
 
@@ -24,6 +25,7 @@ struct RunConditions {
   bool sigpipeIgnored = false;
   // As the user nobody (65534) when started as root, so that permission bits apply.
   bool unprivileged = false;
+  std::vector<std::string> arguments{};  // after the program's name
 };
 
 struct ProgramRun {

@@ -1,0 +1,13 @@
+#include <iostream>
+
+#include "replay/replay_program.h"
+
+int main(int argc, char** argv) {
+  const int status = ropebench::replay::runReplayProgram(argc, argv, std::cout, std::cerr);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "ropereplay: standard output: write failed\n";
+    return 1;
+  }
+  return status;
+}

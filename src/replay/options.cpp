@@ -1,0 +1,85 @@
+#include "replay/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+
+#include "replay/version.h"
+
+namespace ropebench::replay {
+namespace {
+
+std::vector<std::string> splitAtCommas(const std::string& list) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list.find(',', start);
+    parts.push_back(list.substr(start, comma - start));
+    if (comma == std::string::npos) return parts;
+    start = comma + 1;
+  }
+}
+
+std::string modeListProblem(const std::string& list) {
+  for (const std::string& name : splitAtCommas(list)) {
+    if (!modeNamed(name)) return "unknown mode '" + name + "' (handed, copied, kept)";
+  }
+  return {};
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                   std::ostream& err) {
+  Options options;
+  std::string modeList = "handed,copied,kept";
+  CLI::App app(
+      "Replays editing histories into the persistent rope and times them: every patch\n"
+      "[position, deleted, \"inserted\"], its deletion first, in order. A trace is a file\n"
+      "in the JSON form {\"startContent\", \"endContent\", \"txns\": [{\"patches\": [...]}]},\n"
+      "gzipped or not, or a compiled-in history: svelte, rust23, tesk23, automerge\n"
+      "(all four when none is given).",
+      "ropereplay");
+  app.option_defaults()->always_capture_default();
+  app.add_option("traces", options.traces, "Files or compiled-in history names")
+      ->default_str("svelte rust23 tesk23 automerge");
+  app.add_option("--mode", modeList,
+                 "Comma-separated: handed (each version handed over), copied (path copied, "
+                 "the old version kept until each edit returns), kept (every version kept)")
+      ->check(modeListProblem);
+  app.add_option("--rounds", options.rounds, "Timed replays of each trace and mode")
+      ->check(CLI::Range(1, 1'000'000));
+  // A flag's default is off; said in its text, since the help shows no default for flags.
+  app.add_flag("--insert-only", options.insertOnly,
+               "Ignore deletions, as ropebench does; the document is then not checked "
+               "[default: off]");
+  app.add_flag("--json", options.json,
+               "One JSON object per trace and mode, one per line, instead of the table "
+               "[default: off]");
+  bool noCheck = false;
+  app.add_flag("--no-check", noCheck,
+               "Do not compare the final document with endContent [default: off]");
+  app.set_version_flag("--version", std::string("ropereplay ") + std::string(kVersion));
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == int(CLI::ExitCodes::Success)) {
+      app.exit(e, out, err);  // --help or --version
+      return {std::nullopt, 0};
+    }
+    err << "ropereplay: " << e.what() << '\n';
+    return {std::nullopt, 1};
+  }
+  options.check = !noCheck;
+  options.modes.clear();
+  for (const std::string& name : splitAtCommas(modeList)) {
+    const Mode mode = *modeNamed(name);
+    if (std::find(options.modes.begin(), options.modes.end(), mode) == options.modes.end()) {
+      options.modes.push_back(mode);
+    }
+  }
+  return {std::move(options), 0};
+}
+
+}  // namespace ropebench::replay

@@ -1,0 +1,59 @@
+#include "replay/replay_program.h"
+
+#include <algorithm>
+#include <new>
+
+#include "io/failure.h"
+#include "io/report.h"
+#include "replay/options.h"
+#include "replay/replay_subjects.h"
+#include "replay/result_json.h"
+#include "replay/result_table.h"
+#include "replay/timed_replay.h"
+
+namespace ropebench::replay {
+
+int runReplayProgram(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
+  const ParsedCommandLine commandLine = parseCommandLine(argc, argv, out, err);
+  if (!commandLine.options) return commandLine.exitStatus;
+  const Options& options = *commandLine.options;
+
+  // Every trace is loaded and checked before the first replay is timed.
+  const Subjects subjects = loadSubjects(options.traces, err);
+  bool failed = subjects.anyRefused;
+
+  std::size_t nameWidth = 0;
+  for (const ReplaySubject& subject : subjects.valid)
+    nameWidth = std::max(nameWidth, subject.name.size());
+  ResultTable table(out, nameWidth);
+  if (!options.json && !subjects.valid.empty()) table.header();
+
+  for (const ReplaySubject& subject : subjects.valid) {
+    for (const Mode mode : options.modes) {
+      const ReplayChoice choice{mode, options.insertOnly};
+      ReplayResult result;
+      try {
+        result = timeReplay(subject, choice, options.rounds, options.check);
+      } catch (const FailureError& e) {
+        err << "ropereplay: " << subject.name << ": " << modeName(mode) << ": "
+            << failureMessage(e.failure()) << '\n';
+        failed = true;
+        continue;
+      } catch (const std::bad_alloc&) {
+        err << "ropereplay: " << subject.name << ": " << modeName(mode) << ": out of memory\n";
+        failed = true;
+        continue;
+      }
+      if (result.check.verdict == DocumentCheck::Verdict::Differs) failed = true;
+      if (options.json) {
+        writeResultJson(out, result);
+      } else {
+        table.row(result);
+      }
+      out.flush();
+    }
+  }
+  return failed ? 1 : 0;
+}
+
+}  // namespace ropebench::replay

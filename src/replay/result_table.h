@@ -1,0 +1,23 @@
+// The human-readable report: a header, then one row per trace and mode as each finishes.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+
+#include "replay/timed_replay.h"
+
+namespace ropebench::replay {
+
+class ResultTable {
+ public:
+  // `nameWidth`: the longest trace name, so that the rows line up.
+  ResultTable(std::ostream& out, std::size_t nameWidth);
+  void header();
+  void row(const ReplayResult& result);
+
+ private:
+  std::ostream& out_;
+  int nameWidth_;
+};
+
+}  // namespace ropebench::replay

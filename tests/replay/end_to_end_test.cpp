@@ -1,0 +1,163 @@
+// ropereplay run as users run it, on small history files: its exit status, the table's
+// check column, and JSON lines that parse.
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "temp_directory.h"
+
+namespace ropebench::replay {
+namespace {
+
+namespace fs = std::filesystem;
+using ropebench::testing::ProgramRun;
+using ropebench::testing::RunConditions;
+using ropebench::testing::TempDirectory;
+
+const fs::path kProgram = ROPEREPLAY_PROGRAM;
+const std::string kFixtures = ROPEREPLAY_FIXTURES;
+
+ProgramRun run(const TempDirectory& directory, std::vector<std::string> arguments) {
+  RunConditions conditions;
+  conditions.directory = directory.path();
+  conditions.arguments = std::move(arguments);
+  ProgramRun result = ropebench::testing::runProgram(kProgram, conditions);
+  EXPECT_EQ(result.setupFailure, "");
+  EXPECT_TRUE(result.exited);
+  return result;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> all;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    all.push_back(line);
+  return all;
+}
+
+struct Row {
+  std::string trace, mode, check;
+};
+
+// The table's rows, each cut at the columns the header names.
+std::vector<Row> tableRows(const std::string& output) {
+  const std::vector<std::string> all = lines(output);
+  if (all.empty()) return {};
+  const std::size_t mode = all[0].find("mode"), check = all[0].find("check");
+  EXPECT_EQ(all[0].rfind("trace", 0), 0u);
+  std::vector<Row> rows;
+  for (std::size_t i = 1; i < all.size(); ++i) {
+    const std::string& line = all[i];
+    std::string trace = line.substr(0, line.find(' '));
+    std::string modeName = line.substr(mode, line.find(' ', mode) - mode);
+    rows.push_back({trace, modeName, line.size() > check ? line.substr(check) : ""});
+  }
+  return rows;
+}
+
+TEST(ReplayProgram, ReplaysAFileInEveryModeWithItsCheck) {
+  TempDirectory directory;
+  const std::string ascii = kFixtures + "/ascii.json";
+  const std::string start = kFixtures + "/start_content.json";
+  const ProgramRun result = run(directory, {"--rounds", "2", ascii, start});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, "");
+  const std::vector<Row> rows = tableRows(result.standardOutput);
+  ASSERT_EQ(rows.size(), 6u) << result.standardOutput;
+  const char* modes[] = {"handed", "copied", "kept"};
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(rows[i].trace, i < 3 ? ascii : start);
+    EXPECT_EQ(rows[i].mode, modes[i % 3]);
+    EXPECT_EQ(rows[i].check, i < 3 ? "ok" : "no endContent");
+  }
+}
+
+TEST(ReplayProgram, ACompiledInHistoryIsCheckedByItsDigest) {
+  TempDirectory directory;
+  const ProgramRun result = run(directory, {"--rounds", "1", "svelte"});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  const std::vector<Row> rows = tableRows(result.standardOutput);
+  ASSERT_EQ(rows.size(), 3u) << result.standardOutput;
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.trace, "svelte");
+    EXPECT_EQ(row.check, "ok");
+  }
+  // Deletions ignored give another document, so there is nothing to check it against.
+  const ProgramRun insertOnly = run(directory, {"--rounds", "1", "--insert-only", "svelte"});
+  EXPECT_EQ(insertOnly.exitStatus, 0) << insertOnly.standardError;
+  for (const Row& row : tableRows(insertOnly.standardOutput))
+    EXPECT_EQ(row.check, "not checked");
+}
+
+TEST(ReplayProgram, ADifferingDocumentFailsTheRun) {
+  TempDirectory directory;
+  std::ofstream(directory / "wrong.json")
+      << R"({"endContent": "abXd", "txns": [{"patches": [[0, 0, "abcd"]]}]})";
+  const ProgramRun result = run(directory, {"--mode", "handed", "wrong.json"});
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::vector<Row> rows = tableRows(result.standardOutput);
+  ASSERT_EQ(rows.size(), 1u) << result.standardOutput;
+  EXPECT_EQ(rows[0].check, "differs from endContent at byte 2");
+  const ProgramRun unchecked = run(directory, {"--mode", "handed", "--no-check", "wrong.json"});
+  EXPECT_EQ(unchecked.exitStatus, 0);
+  EXPECT_EQ(tableRows(unchecked.standardOutput).at(0).check, "not checked");
+}
+
+TEST(ReplayProgram, ARefusedTraceGetsNoRowButTheOthersRun) {
+  TempDirectory directory;
+  const std::string ascii = kFixtures + "/ascii.json";
+  const ProgramRun result = run(directory, {"--mode", "kept", "missing.json", ascii});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardError,
+            "ropereplay: missing.json: cannot open: No such file or directory [noent]\n");
+  const std::vector<Row> rows = tableRows(result.standardOutput);
+  ASSERT_EQ(rows.size(), 1u) << result.standardOutput;
+  EXPECT_EQ(rows[0].trace, ascii);
+  EXPECT_EQ(rows[0].check, "ok");
+}
+
+TEST(ReplayProgram, JsonOutputParsesOneObjectPerTraceAndMode) {
+  TempDirectory directory;
+  const ProgramRun result =
+      run(directory, {"--json", "--rounds", "3", kFixtures + "/non_ascii.json"});
+  EXPECT_EQ(result.exitStatus, 0) << result.standardError;
+  const std::vector<std::string> all = lines(result.standardOutput);
+  ASSERT_EQ(all.size(), 3u) << result.standardOutput;
+  simdjson::dom::parser parser;
+  const char* modes[] = {"handed", "copied", "kept"};
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(all[i]);
+    simdjson::dom::element object;
+    ASSERT_EQ(parser.parse(all[i]).get(object), simdjson::SUCCESS);
+    EXPECT_EQ(std::string_view(object["mode"]), modes[i]);
+    EXPECT_EQ(std::string_view(object["check"]), "ok");
+    EXPECT_EQ(std::int64_t(object["patches"]), 8);
+    EXPECT_EQ(std::int64_t(object["insertions"]), 8);
+    EXPECT_EQ(std::int64_t(object["deletions"]), 3);
+    EXPECT_EQ(std::int64_t(object["length"]), 21);  // bytes, of 14 code points
+    EXPECT_EQ(simdjson::dom::array(object["roundNs"]).size(), 3u);
+    EXPECT_TRUE(object["differsAt"].is_null());
+  }
+}
+
+TEST(ReplayProgram, HelpListsEveryOptionAndVersionAnswers) {
+  TempDirectory directory;
+  const ProgramRun help = run(directory, {"--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  for (const char* option : {"--mode TEXT=handed,copied,kept", "--rounds INT", "=5",
+                             "--insert-only", "--json", "--no-check", "--version"}) {
+    EXPECT_NE(help.standardOutput.find(option), std::string::npos) << option;
+  }
+  const ProgramRun version = run(directory, {"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.standardOutput.rfind("ropereplay ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace ropebench::replay
