@@ -15,9 +15,11 @@
 
 #include "io/failure.h"
 #include "rope/checked.h"
+#include "rope/depth_guard.h"
 #include "rope/finger.h"
 #include "rope/finger_descent.h"
 #include "rope/insert_at.h"
+#include "rope/insert_result.h"
 #include "rope/leaf_size.h"
 #include "rope/leaf_text.h"
 #include "rope/nodes.h"
@@ -39,6 +41,8 @@ namespace {
 
 // The erase paths that need the inside of a Rope.
 struct RopeEraser {
+  // Each path below returns false when it does not take the erase and has changed nothing.
+
   // [from, from + count) inside the finger's leaf, which keeps its shape: done in the gap.
   static bool eraseAtFinger(Rope& rope, std::int32_t from, std::int32_t count) {
     Finger* const f = rope.finger_;
@@ -97,14 +101,27 @@ struct RopeEraser {
     return true;
   }
 
-  static void eraseStepByStep(Rope& rope, std::int32_t from, std::int32_t count) {
+  // Whether the shape changed: the erase emptied a subtree or merged leaves.
+  static bool eraseStepByStep(Rope& rope, std::int32_t from, std::int32_t count) {
     if (rope.finger_) endFinger(*rope.finger_);  // the steps may free what it names
+    bool reshaped = false;
     while (count > 0) {
       std::int32_t step;
-      rope.root_ = finishRoot(eraseAt(std::move(rope.root_), rope.length_, from, count, step));
+      InsertResult r = eraseAt(std::move(rope.root_), rope.length_, from, count, step);
+      reshaped = reshaped || r.mode != Mode::SameShape;
+      rope.root_ = finishRoot(std::move(r));
       rope.length_ -= step;
       count -= step;
     }
+    return reshaped;
+  }
+
+  // The depth guard (depth_guard.h), after an erase that changed the shape.
+  static void keepShallow(Rope& rope, std::int32_t at) {
+    if (!tooDeep(rope.root_.get(), rope.length_, at)) [[likely]]
+      return;
+    countRule(Rule::DepthGuard);
+    rope.root_ = balancedTree(rope.root_.get());
   }
 };
 
@@ -116,12 +133,11 @@ void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length) {
   if (from >= to) return;
   if (RopeEraser::eraseAtFinger(rope, from, to - from)) return;
   if (rope.finger_) sealFinger(*rope.finger_);  // every descent sees exact nodes
-  if (kPathCopyBuild || rope.root_->isShared()) {
-    if (RopeEraser::eraseCopying(rope, from, to - from)) return;
-  } else if (RopeEraser::eraseAfterDescent(rope, from, to - from)) {
-    return;
-  }
-  RopeEraser::eraseStepByStep(rope, from, to - from);
+  const bool done = kPathCopyBuild || rope.root_->isShared()
+                        ? RopeEraser::eraseCopying(rope, from, to - from)
+                        : RopeEraser::eraseAfterDescent(rope, from, to - from);
+  if (done) return;
+  if (RopeEraser::eraseStepByStep(rope, from, to - from)) RopeEraser::keepShallow(rope, from);
 }
 
 Rope erase(Rope rope, std::int32_t position, std::int32_t length) {

@@ -158,10 +158,15 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
 //   Shrunk at any level                      Shrunk     the shrinking rules, as in insert
 //   the root, Emptied                                   the empty rope
 //   the root, Shrunk                                    every Unary at the top dropped
+//   the erase done, shape changed, too deep             the tree rebuilt (see below)
 //
 // A level that loses a leaf or a subtree is padded with a Unary, as a 1-2 brother tree
 // is, so that the shrinking rules can carry the lost level up and the root drops it:
-// typing and deleting the same bytes leaves the depth where it was. The common erase,
+// typing and deleting the same bytes leaves the depth where it was. An erase that changes
+// the shape and leaves its first leaf, its last or the one at the range's start deeper
+// than twice the bits of the document's length plus 8 rebuilds the tree balanced over its
+// leaves (depth_guard.h): edits appended over and over cannot sink the old part without
+// end. The common erase,
 // a few bytes inside a leaf that keeps one or more and cannot merge, changes no shape,
 // and the finger takes it where the gap is (finger.h). Shapes depend only on the
 // sequence of inserts and erases, alike in every build and with or without a finger.

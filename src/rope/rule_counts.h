@@ -46,6 +46,7 @@ enum class Rule : std::uint8_t {
   E2,
   EraseMerge,
   DropEmptied,
+  DepthGuard,  // an erase that rebuilt a tree grown too deep (depth_guard.h)
   // Not balancing rules but the states of the finger's gap (finger.h), counted alike so
   // that the randomized tests can show they reach them: an insert behind or ahead of an
   // open gap, at the leaf's front or end with the gap elsewhere, a seal that closed a

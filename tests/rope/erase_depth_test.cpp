@@ -2,7 +2,8 @@
 // erases keep the rope about as shallow as inserts alone would build the same text. A
 // storm of typing and deleting at one spot, then erases eating a large document from its
 // front and from its back; after each, the deepest leaf must lie within kSlack levels of
-// the deepest leaf of a rope built by inserts alone that holds the same text.
+// the deepest leaf of a rope built by inserts alone that holds the same text. Parts
+// appended to the end over and over stay within the depth guard's bound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "rope/depth_guard.h"
 #include "rope/rope.h"
 #include "shape.h"
 
@@ -126,6 +128,37 @@ TEST(EraseDepth, ErasesFromEitherEndKeepTheDepthOfTheSameTextTyped) {
     std::printf("%s: erased ropes lie at most %d levels deeper than typed ones\n",
                 fromFront ? "front" : "back", worst);
   }
+}
+
+// Appending to the end over and over makes the rules grow the rope at the root each
+// time, and the erases of every new part are absorbed below it: without the depth guard
+// the old part would sink a level or more with every part appended.
+TEST(EraseDepth, AppendingEditedPartsOverAndOverStaysWithinTheGuard) {
+  Texts texts(23);
+  Rope rope;
+  std::string document;
+  int deepest = 0;
+  for (int part = 0; part < 150; ++part) {
+    // A part of about 3 KiB typed at the end, with backspaces and a few deleted words.
+    for (int keys = 0; keys < 1500; ++keys) {
+      const auto n = std::int32_t(document.size());
+      if (texts.below(4) == 0 && n > 0) {
+        const std::int32_t cut = std::min<std::int32_t>(n, 1 + std::int32_t(texts.below(6)));
+        eraseFrom(rope, n - cut, cut);
+        document.resize(std::size_t(n - cut));
+      } else {
+        const std::string_view key = texts.make(1 + texts.below(3));
+        insertInto(rope, n, key);
+        document += key;
+      }
+    }
+    deepest = std::max(deepest, census(rope).deepest);
+    ASSERT_LE(census(rope).deepest, depthBound(std::int32_t(document.size())))
+        << "after part " << part;
+  }
+  ASSERT_EQ(documentOf(rope), document);
+  std::printf("%zu bytes in 150 appended parts: deepest leaf %d, guard %d\n", document.size(),
+              deepest, depthBound(std::int32_t(document.size())));
 }
 
 }  // namespace

@@ -29,9 +29,11 @@ using testing::documentOf;
 using testing::invariantFault;
 using testing::printShape;
 
+enum class Start { Empty, HandBuilt, DeepSpine };
+
 struct Profile {
   const char* name;
-  bool handBuilt;
+  Start start;
   int seeds;
   int steps;
   int compareEvery;
@@ -47,9 +49,17 @@ struct Profile {
 };
 
 const Profile kProfiles[] = {
-    {"Typing", false, 10, 600, 1, 35, {70, 25, 5, 0}, {0, 60, 35, 5, 0, 0, 0}, {5, 5, 60, 20, 10}},
+    {"Typing",
+     Start::Empty,
+     10,
+     600,
+     1,
+     35,
+     {70, 25, 5, 0},
+     {0, 60, 35, 5, 0, 0, 0},
+     {5, 5, 60, 20, 10}},
     {"Ranges",
-     false,
+     Start::Empty,
      12,
      400,
      1,
@@ -58,7 +68,7 @@ const Profile kProfiles[] = {
      {3, 15, 20, 30, 25, 3, 4},
      {45, 35, 10, 5, 5}},
     {"LongTexts",
-     false,
+     Start::Empty,
      6,
      300,
      3,
@@ -67,13 +77,23 @@ const Profile kProfiles[] = {
      {2, 10, 10, 30, 40, 4, 4},
      {40, 40, 10, 5, 5}},
     {"HandBuilt",
-     true,
+     Start::HandBuilt,
      1200,
      6,
      1,
      70,
      {40, 40, 15, 5},
      {2, 20, 30, 30, 15, 2, 1},
+     {30, 55, 5, 5, 5}},
+    // Deeper than the depth guard lets an erase leave a rope: the first erase rebuilds it.
+    {"DeepSpines",
+     Start::DeepSpine,
+     60,
+     12,
+     1,
+     50,
+     {40, 40, 15, 5},
+     {2, 30, 30, 30, 5, 2, 1},
      {30, 55, 5, 5, 5}},
 };
 
@@ -145,7 +165,10 @@ struct Snapshot {
 void runSeed(const Profile& profile, unsigned seed) {
   Draw draw(seed);
   const testing::Choose choose = [&](std::uint32_t bound) { return draw.below(bound); };
-  Rope rope = profile.handBuilt ? testing::handBuiltRope(choose, 5 + int(seed % 3)) : emptyRope();
+  Rope rope = profile.start == Start::HandBuilt ? testing::handBuiltRope(choose, 5 + int(seed % 3))
+              : profile.start == Start::DeepSpine
+                  ? testing::deepSpineRope(choose, 56 + int(seed % 24))
+                  : emptyRope();
   std::string document = documentOf(rope);
   testing::ShapeModel shapes(rope);
   std::vector<Snapshot> snapshots;

@@ -80,6 +80,26 @@ TEST(EraseRules, AnEmptiedDocumentIsTheEmptyRope) {
   EXPECT_EQ(rope.root(), emptyRope().root());  // the one shared empty leaf, no other
 }
 
+// B(2000,B(1000,L(1000),L(1000)),U(...U(L(10))...)) with 70 Unaries: far deeper than
+// the depth guard allows 2,010 bytes.
+TEST(EraseRules, AReshapingEraseRebuildsATreeTooDeepForItsLength) {
+  const std::string deep = "B(2000,B(1000,L(1000),L(1000))," + testing::deepShape(70).substr(11);
+  for (const bool reshapes : {false, true}) {
+    SCOPED_TRACE(reshapes ? "a leaf emptied" : "a leaf cut");
+    Rope rope = caseRope(deep.c_str());
+    const std::string document = documentOf(rope);
+    eraseFrom(rope, 0, reshapes ? 1000 : 5);
+    EXPECT_EQ(documentOf(rope), document.substr(reshapes ? 1000 : 5));
+    EXPECT_EQ(invariantFault(rope), "");
+    if (reshapes) {
+      // Its two leaves left, paired under one Branch.
+      EXPECT_EQ(printShape(rope), "B(1000,L(1000),L(10))");
+    } else {
+      EXPECT_GT(testing::census(rope).deepest, 70) << "only an erase that reshapes looks";
+    }
+  }
+}
+
 TEST(EraseRules, RefusedRangesLeaveTheRopeAsItWas) {
   struct Refused {
     const char* name;

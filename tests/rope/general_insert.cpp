@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rope/depth_guard.h"
 #include "rope/insert_at.h"
 #include "rope/nodes.h"
 #include "shape.h"
@@ -18,11 +19,17 @@ std::string shapeByGeneralErase(const Rope& rope, std::int32_t position, std::in
   NodeRef root = NodeRef::share(const_cast<Node*>(rope.root()));
   const std::int32_t from = std::max(position, 0);
   std::int32_t to = std::min<std::int32_t>(position + length, ropeLength(root.get()));
+  bool reshaped = false;
   while (from < to) {
     const std::int32_t length = ropeLength(root.get());
     std::int32_t step;
-    root = finishRoot(eraseAt(std::move(root), length, from, to - from, step));
+    InsertResult r = eraseAt(std::move(root), length, from, to - from, step);
+    reshaped = reshaped || r.mode != Mode::SameShape;
+    root = finishRoot(std::move(r));
     to -= step;
+  }
+  if (reshaped && tooDeep(root.get(), ropeLength(root.get()), from)) {
+    root = balancedTree(root.get());
   }
   return printShape(root.get());
 }

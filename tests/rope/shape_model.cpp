@@ -1,8 +1,10 @@
 #include "shape_model.h"
 
 #include <algorithm>
+#include <bit>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace ropebench::testing {
 
@@ -236,6 +238,24 @@ Ref finish(const Result& r) {
   return r.node;
 }
 
+// Nodes above the leaf holding byte p; before the start or past the end, the leaf there.
+std::int64_t depthAt(const Ref& t, std::int64_t p) {
+  if (is(t, Kind::Leaf)) return 0;
+  if (is(t, Kind::Unary)) return 1 + depthAt(child(t), p);
+  return 1 + (p < t->length ? depthAt(left(t), p) : depthAt(right(t), p - t->length));
+}
+
+void collectLeaves(const Ref& t, std::vector<Ref>& out) {
+  if (is(t, Kind::Leaf)) {
+    if (t->length > 0) out.push_back(t);
+  } else if (is(t, Kind::Unary)) {
+    collectLeaves(child(t), out);
+  } else {
+    collectLeaves(left(t), out);
+    collectLeaves(right(t), out);
+  }
+}
+
 Ref copyOf(const Node* n) {
   switch (n->kind()) {
     case NodeKind::Leaf:
@@ -302,11 +322,34 @@ void ShapeModel::insert(std::int32_t position, std::int32_t length) {
 void ShapeModel::erase(std::int32_t position, std::int32_t length) {
   std::int64_t from = std::max(position, 0);
   std::int64_t to = std::min(std::int64_t(position) + length, spineLength(root_));
+  bool reshaped = false;
   while (from < to) {
     const std::int32_t step = stepOf(root_, std::int32_t(from), std::int32_t(to - from));
-    root_ = finish(eraseFrom(root_, std::int32_t(from), step));
+    const Result r = eraseFrom(root_, std::int32_t(from), step);
+    reshaped = reshaped || r.mode != Mode::SameShape;
+    root_ = finish(r);
     to -= step;
   }
+  if (!reshaped) return;
+  // The depth guard: the first leaf, the last, and the one at the range's start, against
+  // twice the bits of the length and 8; past it, every non-empty leaf paired level by
+  // level, an odd last one padded.
+  const std::int64_t n = spineLength(root_);
+  const std::int64_t bound = 2 * std::int64_t(std::bit_width(std::uint64_t(n))) + 8;
+  if (depthAt(root_, -1) <= bound && depthAt(root_, n) <= bound &&
+      (from >= n || depthAt(root_, from) <= bound)) {
+    return;
+  }
+  std::vector<Ref> level;
+  collectLeaves(root_, level);
+  if (level.empty()) level.push_back(leaf(0));
+  while (level.size() > 1) {
+    std::vector<Ref> above;
+    for (std::size_t i = 0; i < level.size(); i += 2)
+      above.push_back(i + 1 < level.size() ? branch(level[i], level[i + 1]) : unary(level[i]));
+    level = std::move(above);
+  }
+  root_ = level.front();
 }
 
 std::string ShapeModel::print() const {

@@ -24,8 +24,9 @@ class ShapeModel {
   // Inserting a text of `length` bytes at `position`.
   void insert(std::int32_t position, std::int32_t length);
 
-  // Erasing `length` bytes at `position`, the range clamped to the document: leaf by leaf
-  // from its front, each leaf cut or dropped, the levels above rebuilt by the same rules.
+  // Erasing `length` bytes at `position`, the range clamped to the document: step by step
+  // from its front, each subtree or leaf dropped or cut, the levels above rebuilt by the
+  // same rules; then the depth guard.
   void erase(std::int32_t position, std::int32_t length);
 
   // The shape in the notation of shape.h.
