@@ -14,6 +14,7 @@
 #include "rope/depth_guard.h"
 #include "rope/rope.h"
 #include "shape.h"
+#include "traces/history.h"
 
 namespace ropebench {
 namespace {
@@ -159,6 +160,42 @@ TEST(EraseDepth, AppendingEditedPartsOverAndOverStaysWithinTheGuard) {
   ASSERT_EQ(documentOf(rope), document);
   std::printf("%zu bytes in 150 appended parts: deepest leaf %d, guard %d\n", document.size(),
               deepest, depthBound(std::int32_t(document.size())));
+}
+
+// The case that showed the need for the guard: automerge's whole history appended to the
+// end of the document again and again. Without the guard the first leaf sank about three
+// levels with every copy (66 levels after 20 copies, for a bound of 50 at 2 MB); with it,
+// the rope stays within a few levels of the bound, which it checks only after an erase
+// that changes the shape.
+TEST(EraseDepth, AutomergesHistoryAppendedTwentyTimesStaysWithinTheGuard) {
+  const History& history = histories::automerge;
+  Rope rope;
+  std::int32_t length = 0;
+  int worst = -1000;
+  for (int copy = 0; copy < 20; ++copy) {
+    const std::int32_t base = length;
+    for (std::size_t i = 0; i < history.size(); ++i) {
+      const Patch p = history.patch(i);
+      if (p.deleted > 0) {
+        eraseFrom(rope, base + p.position, p.deleted);
+        length -= p.deleted;
+      }
+      if (!p.text.empty()) {
+        insertInto(rope, base + p.position, p.text);
+        length += std::int32_t(p.text.size());
+      }
+    }
+    // Checked after the copy's last patch: inserts since the last erase that changed the
+    // shape may have carried the rope a few levels past the bound.
+    worst = std::max(worst, census(rope).deepest - depthBound(length));
+    ASSERT_LE(census(rope).deepest, depthBound(length) + 8) << "after copy " << copy + 1;
+  }
+  std::printf("20 copies of automerge: deepest leaf at most %d levels past the guard's bound\n",
+              worst);
+  if (history.endLength >= 0) {
+    EXPECT_EQ(length, 20 * history.endLength);
+  }
+  EXPECT_EQ(std::int64_t(documentOf(rope).size()), length);
 }
 
 }  // namespace
