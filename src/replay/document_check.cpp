@@ -45,14 +45,14 @@ DocumentCheck againstText(const Rope& rope, std::string_view expected) {
   return {DocumentCheck::Verdict::Ok, std::nullopt};
 }
 
+}  // namespace
+
 std::int64_t documentLength(const Rope& rope) {
   std::int64_t length = 0;
   for (std::string_view piece : flatten(rope))
     length += std::int64_t(piece.size());
   return length;
 }
-
-}  // namespace
 
 std::string DocumentCheck::text() const {
   switch (verdict) {

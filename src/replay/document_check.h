@@ -23,6 +23,9 @@ struct DocumentCheck {
   std::string text() const;
 };
 
+// The document's length, from its leaf texts.
+std::int64_t documentLength(const Rope& rope);
+
 // Against `endContent` when the text is there (a loaded trace), else against the
 // history's length and SHA-256 of endContent (a compiled-in one).
 DocumentCheck checkDocument(const Rope& rope, const History& history,

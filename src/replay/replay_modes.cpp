@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "driver/history_replay.h"
+
 namespace ropebench::replay {
 namespace {
 
@@ -12,14 +14,13 @@ constexpr std::array<std::pair<std::string_view, Mode>, 3> kModes{{
     {"kept", Mode::Kept},
 }};
 
-template <bool kInsertOnly>
-Rope replayHanded(const History& history) {
+// Handed over with deletions is the driver's replayHistory; this is the same without them.
+Rope replayHandedInsertOnly(const History& history) {
   Rope rope = emptyRope();
   if (!history.startContent.empty()) insertInto(rope, 0, history.startContent);
   const std::size_t count = history.size();
   for (std::size_t i = 0; i < count; ++i) {
     const Patch patch = history.patch(i);
-    if (!kInsertOnly && patch.deleted != 0) eraseFrom(rope, patch.position, patch.deleted);
     if (!patch.text.empty()) insertInto(rope, patch.position, patch.text);
   }
   return rope;
@@ -85,7 +86,7 @@ std::optional<Mode> modeNamed(std::string_view name) {
 Rope replayInMode(const History& history, ReplayChoice choice, std::vector<Rope>& versions) {
   switch (choice.mode) {
     case Mode::Handed:
-      return choice.insertOnly ? replayHanded<true>(history) : replayHanded<false>(history);
+      return choice.insertOnly ? replayHandedInsertOnly(history) : replayHistory(history);
     case Mode::Copied:
       return choice.insertOnly ? replayCopied<true>(history) : replayCopied<false>(history);
     case Mode::Kept:

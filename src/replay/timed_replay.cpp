@@ -3,16 +3,6 @@
 #include <chrono>
 
 namespace ropebench::replay {
-namespace {
-
-std::int64_t documentLength(const Rope& rope) {
-  std::int64_t length = 0;
-  for (std::string_view piece : flatten(rope))
-    length += std::int64_t(piece.size());
-  return length;
-}
-
-}  // namespace
 
 ReplayResult timeReplay(const ReplaySubject& subject, ReplayChoice choice, int rounds, bool check) {
   const History& history = subject.history;

@@ -48,7 +48,7 @@ struct RopeEraser {
     Finger* const f = rope.finger_;
     if (f == nullptr) return false;
     const std::int64_t at = std::int64_t(from) - f->start;
-    if (at < 0 || at + count > f->length || f->length - count < shortestAtFinger(*f)) return false;
+    if (at < 0 || at + count > f->length || !erasedKeepsShape(*f, f->length - count)) return false;
     if (!writableAtFinger(*f)) makeWritableAtFinger(*f);
     eraseAtGap(*f, std::int32_t(at), count);
     rope.length_ -= count;
@@ -71,7 +71,7 @@ struct RopeEraser {
       return false;
     }
     rememberPath(f, path.entries(), depth, leftTurns, asLeaf(node), start, rightTurn);
-    if (p + count > f.length || f.length - count < shortestAtFinger(f)) return false;
+    if (p + count > f.length || !erasedKeepsShape(f, f.length - count)) return false;
     if (!writableAtFinger(f)) makeWritableAtFinger(f);
     eraseAtGap(f, p, count);
     rope.length_ -= count;
@@ -86,11 +86,8 @@ struct RopeEraser {
     if (node->kind() != NodeKind::Leaf) return false;
     const Leaf* leaf = asLeaf(node);
     const std::int32_t rest = leaf->length - count;
-    if (p + count > leaf->length || rest < 1) return false;
-    const Node* sibling = leafSibling(path.entries(), depth);
-    if (sibling != nullptr && sibling->kind() == NodeKind::Leaf &&
-        rest + asLeaf(sibling)->length <= MaxLeafLength) {
-      return false;  // the two would merge
+    if (p + count > leaf->length || rest < 1 || mergesWithSibling(rest, path.entries(), depth)) {
+      return false;
     }
     reservePathCopy(depth);
     countRule(Rule::E2);

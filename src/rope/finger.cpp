@@ -80,10 +80,8 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
   f.length = n + m;
 }
 
-std::int32_t shortestAtFinger(const Finger& f) {
-  const Node* sibling = leafSibling(&f.parent, f.parent != nullptr ? 1 : 0);
-  if (sibling == nullptr || sibling->kind() != NodeKind::Leaf) return 1;
-  return std::max(1, MaxLeafLength + 1 - asLeaf(sibling)->length);
+bool erasedKeepsShape(const Finger& f, std::int32_t rest) {
+  return rest >= 1 && !mergesWithSibling(rest, &f.parent, f.parent != nullptr ? 1 : 0);
 }
 
 bool writableAtFinger(const Finger& f) {
@@ -204,7 +202,7 @@ void checkFinger(const Finger& f, const Node* root) {
   // No sibling merge can apply at the finger. It was recorded by an insert whose leaf
   // kept its shape, so then the leaf's sibling was no leaf or the two held more than 1024
   // bytes together; while the finger lives only its own leaf changes, and an erase there
-  // leaves it at least shortestAtFinger bytes.
+  // leaves it a shape it keeps (erasedKeepsShape).
   if (f.depth > 0 && f.path[f.depth - 1]->kind() == NodeKind::Branch) {
     const Branch* parent = asBranch(f.path[f.depth - 1]);
     const Node* sibling = parent->left == f.leaf ? parent->right : parent->left;

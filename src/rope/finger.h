@@ -179,9 +179,9 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
 // a larger buffer, or s itself over an empty leaf.
 void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s);
 
-// The shortest the finger's leaf may become and keep its shape: one byte, and too long to
-// merge with a sibling leaf. An erase that leaves less goes to the general erase.
-std::int32_t shortestAtFinger(const Finger& f);
+// Whether the finger's leaf keeps its shape at `rest` bytes after an erase: at least one
+// byte, too long to merge with a sibling leaf. Else the erase goes to the general erase.
+bool erasedKeepsShape(const Finger& f, std::int32_t rest);
 
 // Erases bytes [at, at + count) of the finger's leaf, which keeps its shape: only an edge of the
 // gap moves when the range touches it (a backspace ends at the gap, a forward delete starts there);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "rope/finger.h"
+#include "rope/leaf_size.h"
 #include "rope/node.h"
 #include "rope/path_stack.h"
 
@@ -75,12 +76,14 @@ struct FingerDescent {
   return {node, depth, p, start, leftTurns, rightTurn, headers < 2 * Node::kOneRef};
 }
 
-// The sibling that the sibling-merge test looks at for the leaf at the end of the path:
-// the other side of the Branch right above it, or nullptr when a Unary or nothing is.
-inline const Node* leafSibling(Node* const* levels, std::size_t depth) {
-  if (depth == 0 || untagged(levels[depth - 1])->kind() != NodeKind::Branch) return nullptr;
+// The sibling-merge test for the leaf at the end of the path, were it `length` bytes
+// long: whether the other side of the Branch right above it is a leaf the two fit into.
+// An edit that makes it true changes the shape; insert and erase both ask it.
+inline bool mergesWithSibling(std::int32_t length, Node* const* levels, std::size_t depth) {
+  if (depth == 0 || untagged(levels[depth - 1])->kind() != NodeKind::Branch) return false;
   const Branch* parent = asBranch(untagged(levels[depth - 1]));
-  return turnedLeft(levels[depth - 1]) ? parent->right : parent->left;
+  const Node* sibling = turnedLeft(levels[depth - 1]) ? parent->right : parent->left;
+  return sibling->kind() == NodeKind::Leaf && length + asLeaf(sibling)->length <= MaxLeafLength;
 }
 
 }  // namespace ropebench

@@ -68,11 +68,8 @@ void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::
 // Whether the leaf at the end of the path takes m more bytes without changing shape: it
 // stays within 1024 bytes and the sibling-merge test of the Branch right above it fails.
 bool keepsShape(const Leaf* leaf, Node* const* levels, std::size_t depth, std::int32_t m) {
-  const std::int32_t n = leaf->length;
-  if (n + m > MaxLeafLength) return false;
-  const Node* sibling = leafSibling(levels, depth);
-  return sibling == nullptr || sibling->kind() != NodeKind::Leaf ||
-         n + m + asLeaf(sibling)->length > MaxLeafLength;
+  const std::int32_t length = leaf->length + m;
+  return length <= MaxLeafLength && !mergesWithSibling(length, levels, depth);
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ using testing::documentOf;
 using testing::invariantFault;
 using testing::printShape;
 
-enum class Start { Empty, HandBuilt, DeepSpine };
+using testing::Start;
 
 struct Profile {
   const char* name;
@@ -165,10 +165,7 @@ struct Snapshot {
 void runSeed(const Profile& profile, unsigned seed) {
   Draw draw(seed);
   const testing::Choose choose = [&](std::uint32_t bound) { return draw.below(bound); };
-  Rope rope = profile.start == Start::HandBuilt ? testing::handBuiltRope(choose, 5 + int(seed % 3))
-              : profile.start == Start::DeepSpine
-                  ? testing::deepSpineRope(choose, 56 + int(seed % 24))
-                  : emptyRope();
+  Rope rope = testing::startingRope(profile.start, choose, seed);
   std::string document = documentOf(rope);
   testing::ShapeModel shapes(rope);
   std::vector<Snapshot> snapshots;

@@ -105,4 +105,16 @@ Rope deepSpineRope(const Choose& choose, int levels) {
   return finished(Builder(choose).spine(levels));
 }
 
+Rope startingRope(Start start, const Choose& choose, unsigned seed) {
+  switch (start) {
+    case Start::HandBuilt:
+      return handBuiltRope(choose, 5 + int(seed % 3));
+    case Start::DeepSpine:
+      return deepSpineRope(choose, 56 + int(seed % 24));
+    case Start::Empty:
+      break;
+  }
+  return emptyRope();
+}
+
 }  // namespace ropebench::testing

@@ -25,4 +25,9 @@ Rope handBuiltRope(const Choose& choose, int depth);
 // that insert keeps on the stack, walks without rebuilding, or remembers in a finger.
 Rope deepSpineRope(const Choose& choose, int levels);
 
+// Where a randomized sequence of seed `seed` starts: the empty rope, a hand-built rope of
+// 5 to 7 levels, or a deep spine of 56 to 79 levels.
+enum class Start { Empty, HandBuilt, DeepSpine };
+Rope startingRope(Start start, const Choose& choose, unsigned seed);
+
 }  // namespace ropebench::testing

@@ -30,7 +30,7 @@ using testing::invariantFault;
 using testing::printShape;
 
 // Where a sequence starts: the empty rope, or one of the ropes of hand_built.h.
-enum class Start { Empty, HandBuilt, DeepSpine };
+using testing::Start;
 
 struct Profile {
   const char* name;
@@ -170,10 +170,7 @@ struct Snapshot {
 void runSeed(const Profile& profile, unsigned seed) {
   Model model(seed);
   const testing::Choose choose = [&](std::uint32_t bound) { return model.below(bound); };
-  Rope rope = profile.start == Start::HandBuilt ? testing::handBuiltRope(choose, 5 + int(seed % 3))
-              : profile.start == Start::DeepSpine
-                  ? testing::deepSpineRope(choose, 56 + int(seed % 24))
-                  : emptyRope();
+  Rope rope = testing::startingRope(profile.start, choose, seed);
   std::string document = documentOf(rope);
   testing::ShapeModel shapes(rope);
   std::vector<Snapshot> snapshots;

@@ -79,21 +79,16 @@ std::int32_t position(std::uint32_t mode, std::uint32_t v, const Rope& rope, std
   }
 }
 
-// How many bytes an erase takes; the last class reaches past the whole document.
+// How many bytes an erase takes: the short classes of the inserted texts, then ranges
+// over several leaves, then the whole document and past it.
 std::int32_t eraseLength(std::uint32_t lengthClass, std::uint32_t v, std::int32_t length) {
   switch (lengthClass % 6) {
-    case 0:
-      return 0;
-    case 1:
-      return 1;
-    case 2:
-      return 2 + std::int32_t(v % 9);
-    case 3:
-      return 11 + std::int32_t(v % 290);
     case 4:
       return 300 + std::int32_t(v % 2700);
-    default:
+    case 5:
       return length + std::int32_t(v % 3);
+    default:
+      return textLength(lengthClass, v);
   }
 }
 
