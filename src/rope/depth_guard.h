@@ -18,7 +18,7 @@
 namespace ropebench {
 
 // Twice the bits of the length, and some room: far above what the rules give any of the
-// recorded histories, and a logarithm of the document however it was edited.
+// recorded histories, and still a logarithm of the document.
 inline std::int32_t depthBound(std::int32_t length) {
   return 2 * std::int32_t(std::bit_width(std::uint32_t(length))) + 8;
 }

@@ -80,14 +80,6 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
   f.length = n + m;
 }
 
-bool erasedKeepsShape(const Finger& f, std::int32_t rest) {
-  return rest >= 1 && !mergesWithSibling(rest, &f.parent, f.parent != nullptr ? 1 : 0);
-}
-
-bool writableAtFinger(const Finger& f) {
-  return textCapacity(f.leaf->store()) > 0;
-}
-
 void makeWritableAtFinger(Finger& f) {
   Leaf* leaf = f.leaf;
   TextStore store;

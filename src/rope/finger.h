@@ -37,6 +37,7 @@
 #include <utility>
 
 #include "memory/system_memory.h"
+#include "memory/text_store.h"
 #include "rope/move_small.h"
 #include "rope/node.h"
 #include "rope/rule_counts.h"
@@ -179,10 +180,6 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
 // a larger buffer, or s itself over an empty leaf.
 void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s);
 
-// Whether the finger's leaf keeps its shape at `rest` bytes after an erase: at least one
-// byte, too long to merge with a sibling leaf. Else the erase goes to the general erase.
-bool erasedKeepsShape(const Finger& f, std::int32_t rest);
-
 // Erases bytes [at, at + count) of the finger's leaf, which keeps its shape: only an edge of the
 // gap moves when the range touches it (a backspace ends at the gap, a forward delete starts there);
 // otherwise the gap moves to the range first. The leaf's buffer must be writable (see
@@ -201,7 +198,9 @@ inline void eraseAtGap(Finger& f, std::int32_t at, std::int32_t count) {
 
 // Whether the finger's leaf may be written where it lies: a pooled buffer. A borrowed or
 // exact heap text is moved to one first, so that an erase can open a gap in it.
-bool writableAtFinger(const Finger& f);
+inline bool writableAtFinger(const Finger& f) {
+  return textCapacity(f.leaf->store()) > 0;
+}
 void makeWritableAtFinger(Finger& f);
 
 // Brings the nodes up to date for a writer, before a descent: the bytes behind the gap

@@ -86,4 +86,10 @@ inline bool mergesWithSibling(std::int32_t length, Node* const* levels, std::siz
   return sibling->kind() == NodeKind::Leaf && length + asLeaf(sibling)->length <= MaxLeafLength;
 }
 
+// Whether the finger's leaf keeps its shape at `rest` bytes after an erase: at least one
+// byte, too long to merge with a sibling leaf. Else the erase goes to the general erase.
+inline bool erasedKeepsShape(const Finger& f, std::int32_t rest) {
+  return rest >= 1 && !mergesWithSibling(rest, &f.parent, f.parent != nullptr ? 1 : 0);
+}
+
 }  // namespace ropebench
