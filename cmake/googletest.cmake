@@ -1,7 +1,5 @@
 # GoogleTest for the tests: the installed package when there is one (Debian's libgtest-dev),
 # else built from the sources Debian's googletest package leaves in /usr/src/googletest.
-set(ROPEBENCH_GOOGLETEST_SOURCES "/usr/src/googletest" CACHE PATH
-    "GoogleTest sources to build the tests with when no installed GoogleTest is found")
 
 # Sets ropebench_googletest_found and, when found, provides GTest::gtest_main. A function, so
 # that the settings handed to GoogleTest's own build stay out of the project's.

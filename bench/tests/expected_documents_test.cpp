@@ -1,11 +1,11 @@
-#include "expected_documents.h"
+#include "harness/expected_documents.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <optional>
 
-#include "reference_documents.h"
+#include "harness/reference_documents.h"
 #include "sha256.h"
 #include "traces/reference_data.h"
 
@@ -24,7 +24,7 @@ TEST(ExpectedDocuments, CountOnlyInsertionsOfNonEmptyTexts) {
   for (std::size_t inserts = 0; inserts < documents.size(); ++inserts) {
     const ExpectedDocument& expected = expectedAfterInserts(kFixture, inserts);
     EXPECT_EQ(expected.length, documents[inserts].size()) << inserts;
-    EXPECT_EQ(expected.sha256, testing::sha256Hex(documents[inserts])) << inserts;
+    EXPECT_EQ(expected.sha256, test_support::sha256Hex(documents[inserts])) << inserts;
     EXPECT_EQ(expected.distrust, "") << inserts;
   }
   EXPECT_EQ(&expectedFinalDocument(kFixture), &expectedAfterInserts(kFixture, 2));
@@ -35,7 +35,7 @@ TEST(ExpectedDocuments, MismatchNamesWhatDiffers) {
   EXPECT_EQ(describeMismatch("aXYbc", expected), "");
   EXPECT_EQ(describeMismatch("aXYb", expected), "document has 4 bytes, expected 5");
   const std::string sameLength = describeMismatch("abcXY", expected);
-  EXPECT_NE(sameLength.find("sha256 is " + testing::sha256Hex("abcXY")), std::string::npos)
+  EXPECT_NE(sameLength.find("sha256 is " + test_support::sha256Hex("abcXY")), std::string::npos)
       << sameLength;
 }
 

@@ -1,4 +1,4 @@
-#include "gap_buffer.h"
+#include "baselines/gap_buffer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ void PrintTo(const EditCase& editCase, std::ostream* out) {
   *out << editCase.name;
 }
 
-class GapBufferEdits : public ::testing::TestWithParam<EditCase> {};
+class GapBufferEdits : public testing::TestWithParam<EditCase> {};
 
 TEST_P(GapBufferEdits, YieldsTheDocument) {
   GapBuffer buffer;
@@ -51,7 +51,7 @@ TEST_P(GapBufferEdits, YieldsTheDocument) {
   EXPECT_EQ(buffer.size(), GetParam().document.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GapBufferEdits, ::testing::ValuesIn(kEditCases),
+INSTANTIATE_TEST_SUITE_P(Cases, GapBufferEdits, testing::ValuesIn(kEditCases),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            for (char& c : name) {

@@ -1,4 +1,4 @@
-#include "heap_footprint.h"
+#include "measures/heap_footprint.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "leaf_copy_floor.h"
+#include "measures/leaf_copy_floor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +14,18 @@ namespace {
 // for the two to be merged into one.
 TEST(NewLeafText, CountsOnlyTheLeavesAVersionDoesNotShare) {
   NewLeafText counter;
-  const Rope first = testing::parseRope("B(600,L(600),L(600))");
+  const Rope first = test_support::parseRope("B(600,L(600),L(600))");
   EXPECT_EQ(counter.add(first), 1200u);
   EXPECT_EQ(counter.add(first), 0u) << "a version added again holds nothing new";
 
   const Rope second = insert(first, 1, "x");  // inside the left leaf
-  ASSERT_EQ(testing::printShape(second), "B(601,L(601),L(600))");
+  ASSERT_EQ(test_support::printShape(second), "B(601,L(601),L(600))");
   EXPECT_EQ(counter.add(second), 601u);
 
   const Rope third = insert(second, 700, "yz");  // inside the right leaf
-  ASSERT_EQ(testing::printShape(third), "B(601,L(601),L(602))");
+  ASSERT_EQ(test_support::printShape(third), "B(601,L(601),L(602))");
   EXPECT_EQ(counter.add(third), 602u);
-  EXPECT_EQ(testing::documentOf(first), std::string(600, 'a') + std::string(600, 'b'))
+  EXPECT_EQ(test_support::documentOf(first), std::string(600, 'a') + std::string(600, 'b'))
       << "the kept versions never change";
 }
 
@@ -35,7 +35,7 @@ TEST(NewLeafText, BorrowedTextIsNoNewStorage) {
   const Rope empty = emptyRope();
   EXPECT_EQ(counter.add(empty), 0u);
   const Rope borrowed = insert(empty, 0, kText);
-  ASSERT_EQ(testing::leafTexts(borrowed), std::vector<std::string>{kText});
+  ASSERT_EQ(test_support::leafTexts(borrowed), std::vector<std::string>{kText});
   EXPECT_EQ(counter.add(borrowed), 0u);
   // Written inside the borrowed text, the leaf's bytes are a copy of its own.
   const Rope copied = insert(borrowed, 4, "-");

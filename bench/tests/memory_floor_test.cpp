@@ -1,4 +1,4 @@
-#include "memory_floor.h"
+#include "measures/memory_floor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "rope_walk.h"
+#include "measures/rope_walk.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "rope/path_copy.h"
-#include "rope_editors.h"
+#include "rope/internal/build_mode.h"
 #include "shape.h"
+#include "subjects/rope_editors.h"
 
 namespace ropebench::bench {
 namespace {
@@ -28,7 +28,7 @@ const DepthCase kDepthCases[] = {
 
 TEST(RopeWalk, LeafDepthsOfKnownShapes) {
   for (const DepthCase& c : kDepthCases) {
-    const LeafDepths depths = leafDepths(testing::parseRope(c.shape));
+    const LeafDepths depths = leafDepths(test_support::parseRope(c.shape));
     EXPECT_EQ(depths.leaves, c.leaves) << c.shape;
     EXPECT_EQ(depths.deepest, c.deepest) << c.shape;
     EXPECT_DOUBLE_EQ(depths.mean, c.mean) << c.shape;
@@ -36,11 +36,11 @@ TEST(RopeWalk, LeafDepthsOfKnownShapes) {
 }
 
 TEST(RopeWalk, FingerprintFollowsTheDocumentInOrder) {
-  const Rope rope = testing::parseRope("B(3,B(1,L(1),L(2)),L(4))");
-  EXPECT_EQ(fingerprint(rope), fingerprint(testing::documentOf(rope)));
+  const Rope rope = test_support::parseRope("B(3,B(1,L(1),L(2)),L(4))");
+  EXPECT_EQ(fingerprint(rope), fingerprint(test_support::documentOf(rope)));
   EXPECT_EQ(fingerprint(rope).length, 7u);
   // The same leaves in another order: the same length, another document.
-  const Rope swapped = testing::parseRope("B(4,L(4),B(1,L(1),L(2)))");
+  const Rope swapped = test_support::parseRope("B(4,L(4),B(1,L(1),L(2)))");
   EXPECT_NE(fingerprint(swapped), fingerprint(rope));
   EXPECT_NE(fingerprint("ab"), fingerprint("ba"));
 }

@@ -6,10 +6,10 @@
 #include "io/failure.h"
 #include "io/report.h"
 #include "replay/options.h"
+#include "replay/replay_rounds.h"
 #include "replay/replay_subjects.h"
 #include "replay/result_json.h"
 #include "replay/result_table.h"
-#include "replay/timed_replay.h"
 
 namespace ropebench::replay {
 

@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "replay/timed_replay.h"
+#include "replay/replay_rounds.h"
 
 namespace ropebench::replay {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <ostream>
 
-#include "replay/timed_replay.h"
+#include "replay/replay_rounds.h"
 
 namespace ropebench::replay {
 

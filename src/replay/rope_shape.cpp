@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "rope/node.h"
+#include "rope/internal/node.h"
 
 namespace ropebench::replay {
 

@@ -4,30 +4,30 @@
 // leaf the finger names: the gap there absorbs them (finger.h) when the leaf keeps its
 // shape. In a rope handed over, a descent that only looks finds any other such leaf and
 // makes it the finger's; in a rope with shared nodes, the path down to it is copied as it
-// is (shared_path.h). Every other erase goes step by step from the front of the range:
+// is (path_copy.h). Every other erase goes step by step from the front of the range:
 // each step takes the highest subtree on the way to the range's first byte that lies
 // wholly inside it, or else that byte's leaf's part of the range, through the general
-// descent (insert_at.h), whose rules drop the subtree or cut the leaf and rebuild the
+// descent (edit_at.h), whose rules drop the subtree or cut the leaf and rebuild the
 // levels above. A range across many leaves costs a few descents for each level of the
 // subtrees it covers, not one per leaf.
 #include <algorithm>
 #include <string>
 
 #include "io/failure.h"
-#include "rope/checked.h"
-#include "rope/depth_guard.h"
-#include "rope/finger.h"
-#include "rope/finger_descent.h"
-#include "rope/insert_at.h"
-#include "rope/insert_result.h"
-#include "rope/leaf_size.h"
-#include "rope/leaf_text.h"
-#include "rope/nodes.h"
-#include "rope/path_copy.h"
-#include "rope/path_stack.h"
+#include "rope/internal/build_mode.h"
+#include "rope/internal/checked.h"
+#include "rope/internal/depth_guard.h"
+#include "rope/internal/edit_at.h"
+#include "rope/internal/edit_result.h"
+#include "rope/internal/finger.h"
+#include "rope/internal/finger_descent.h"
+#include "rope/internal/leaf_size.h"
+#include "rope/internal/leaf_text.h"
+#include "rope/internal/nodes.h"
+#include "rope/internal/path_copy.h"
+#include "rope/internal/path_stack.h"
 #include "rope/rope.h"
 #include "rope/rule_counts.h"
-#include "rope/shared_path.h"
 
 namespace ropebench {
 
@@ -104,7 +104,7 @@ struct RopeEraser {
     bool reshaped = false;
     while (count > 0) {
       std::int32_t step;
-      InsertResult r = eraseAt(std::move(rope.root_), rope.length_, from, count, step);
+      EditResult r = eraseAt(std::move(rope.root_), rope.length_, from, count, step);
       reshaped = reshaped || r.mode != Mode::SameShape;
       rope.root_ = finishRoot(std::move(r));
       rope.length_ -= step;

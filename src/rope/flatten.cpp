@@ -1,6 +1,6 @@
 // flatten: a rope's document as the texts of its leaves, in order, read without writing.
-#include "rope/finger.h"
-#include "rope/nodes.h"
+#include "rope/internal/finger.h"
+#include "rope/internal/nodes.h"
 #include "rope/rope.h"
 
 namespace ropebench {

@@ -8,7 +8,7 @@
 // descent when the insert lands where the previous one did (here only when its buffer
 // must grow), otherwise a descent that only looks finds it and records the way for the
 // finger. When some node on the way is shared, the path from there down is copied as it
-// is. Everything else goes to the general insert (insert_at.h). The finger's nodes are
+// is. Everything else goes to the general insert (edit_at.h). The finger's nodes are
 // sealed before any descent, so every descent sees exact lengths and contiguous texts.
 #include <cstring>
 #include <limits>
@@ -17,18 +17,18 @@
 
 #include "io/failure.h"
 #include "memory/memory.h"
-#include "rope/checked.h"
-#include "rope/finger.h"
-#include "rope/finger_descent.h"
-#include "rope/insert_at.h"
-#include "rope/leaf_size.h"
-#include "rope/leaf_text.h"
-#include "rope/nodes.h"
-#include "rope/path_copy.h"
-#include "rope/path_stack.h"
+#include "rope/internal/build_mode.h"
+#include "rope/internal/checked.h"
+#include "rope/internal/edit_at.h"
+#include "rope/internal/finger.h"
+#include "rope/internal/finger_descent.h"
+#include "rope/internal/leaf_size.h"
+#include "rope/internal/leaf_text.h"
+#include "rope/internal/nodes.h"
+#include "rope/internal/path_copy.h"
+#include "rope/internal/path_stack.h"
 #include "rope/rope.h"
 #include "rope/rule_counts.h"
-#include "rope/shared_path.h"
 
 namespace ropebench {
 
@@ -52,7 +52,7 @@ void writeAtFinger(Finger& f, std::int32_t at, std::string_view s) {
 }
 
 // The shape-keeping insert with some node on the way shared: the path from the first
-// shared node down is copied around a new leaf (shared_path.h).
+// shared node down is copied around a new leaf (path_copy.h).
 void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::size_t firstShared,
                     Leaf* leaf, std::int32_t p, std::string_view text) {
   const std::int32_t m = std::int32_t(text.size());

@@ -2,10 +2,10 @@
 // the empty rope, and ropes over hand-built trees.
 #include "rope/rope.h"
 
-#include "rope/checked.h"
-#include "rope/finger.h"
-#include "rope/nodes.h"
-#include "rope/rope_internal.h"
+#include "rope/internal/checked.h"
+#include "rope/internal/finger.h"
+#include "rope/internal/nodes.h"
+#include "rope/internal/rope_access.h"
 
 namespace ropebench {
 

@@ -25,8 +25,8 @@
 #include <string_view>
 #include <utility>
 
-#include "rope/finger.h"
-#include "rope/node_ref.h"
+#include "rope/internal/finger.h"
+#include "rope/internal/node_ref.h"
 
 namespace ropebench {
 

@@ -12,9 +12,9 @@
 namespace ropebench {
 namespace {
 
-using testing::Answer;
-using testing::Call;
-using testing::FakeSystemCalls;
+using test_support::Answer;
+using test_support::Call;
+using test_support::FakeSystemCalls;
 
 Failure failureOf(void (*operation)()) {
   try {

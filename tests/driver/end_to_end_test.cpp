@@ -22,11 +22,11 @@ namespace ropebench {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ProgramRun;
-using testing::readFile;
-using testing::RunConditions;
-using testing::StandardOutput;
-using testing::TempDirectory;
+using test_support::ProgramRun;
+using test_support::readFile;
+using test_support::RunConditions;
+using test_support::StandardOutput;
+using test_support::TempDirectory;
 
 const fs::path kProgram = ROPEBENCH_PROGRAM;
 
@@ -79,7 +79,7 @@ void expectCompleteDocument(const fs::path& directory, std::string_view resultFi
       *std::find_if(std::begin(kReference), std::end(kReference),
                     [&](const ReferenceDocument& r) { return r.resultFile == resultFile; });
   EXPECT_EQ(content->size(), reference.length);
-  EXPECT_EQ(testing::sha256Hex(*content), reference.sha256);
+  EXPECT_EQ(test_support::sha256Hex(*content), reference.sha256);
   EXPECT_EQ(std::count(content->begin(), content->end(), '\n'), reference.lineFeeds);
   EXPECT_EQ(std::count(content->begin(), content->end(), '\t'), reference.tabs);
   EXPECT_EQ(std::count(content->begin(), content->end(), '\''), reference.quotes);
@@ -125,11 +125,11 @@ void writeFile(const fs::path& path, const std::string& content, mode_t mode) {
   ::chmod(path.c_str(), mode);
 }
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public testing::Test {
  protected:
   ProgramRun run(RunConditions conditions = {}) {
     if (conditions.directory.empty()) conditions.directory = directory.path();
-    ProgramRun result = testing::runProgram(kProgram, conditions);
+    ProgramRun result = test_support::runProgram(kProgram, conditions);
     EXPECT_EQ(result.setupFailure, "");
     return result;
   }
@@ -205,7 +205,7 @@ TEST_F(EndToEnd, UnwritableDirectoryFailsAtTheFirstFileAfterAllReportLines) {
   fs::permissions(directory.path(), fs::perms(0555));
 
   RunConditions conditions{.directory = directory.path(), .unprivileged = true};
-  const ProgramRun result = testing::runProgram(program, conditions);
+  const ProgramRun result = test_support::runProgram(program, conditions);
   if (!result.setupFailure.empty()) {
     GTEST_SKIP() << "cannot run the program as an unprivileged user: " << result.setupFailure;
   }

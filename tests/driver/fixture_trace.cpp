@@ -1,6 +1,6 @@
 #include "fixture_trace.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 FixtureTrace::FixtureTrace(std::string name, const std::vector<FixtureRecord>& records)
     : name_(std::move(name)), resultFile_(name_ + "_gap.txt") {
@@ -12,4 +12,4 @@ FixtureTrace::FixtureTrace(std::string name, const std::vector<FixtureRecord>& r
   trace_ = Trace{name_, resultFile_, packed_.data(), packed_.size(), bytes_.data()};
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

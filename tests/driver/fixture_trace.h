@@ -7,7 +7,7 @@
 
 #include "traces/trace.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 struct FixtureRecord {
   std::int32_t position;
@@ -31,4 +31,4 @@ class FixtureTrace {
   Trace trace_;
 };
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -13,7 +13,7 @@
 namespace ropebench {
 namespace {
 
-using testing::documentOf;
+using test_support::documentOf;
 
 // A history over a byte block of its own.
 struct FixtureHistory {
@@ -56,18 +56,18 @@ TEST(HistoryReplay, DeletesBeforeInsertingFromTheStartContent) {
   }
 }
 
-class CompiledHistory : public ::testing::TestWithParam<const History*> {};
+class CompiledHistory : public testing::TestWithParam<const History*> {};
 
 TEST_P(CompiledHistory, ReplaysToItsEndContent) {
   const History& history = *GetParam();
   ASSERT_GE(history.endLength, 0);
   const std::string document = documentOf(replayHistory(history));
   EXPECT_EQ(std::int64_t(document.size()), history.endLength);
-  EXPECT_EQ(testing::sha256Hex(document), history.endSha256);
+  EXPECT_EQ(test_support::sha256Hex(document), history.endSha256);
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, CompiledHistory, ::testing::ValuesIn(historyCatalogue()),
-                         [](const ::testing::TestParamInfo<const History*>& info) {
+INSTANTIATE_TEST_SUITE_P(Catalogue, CompiledHistory, testing::ValuesIn(historyCatalogue()),
+                         [](const testing::TestParamInfo<const History*>& info) {
                            return std::string(info.param->name);
                          });
 

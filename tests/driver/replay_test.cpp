@@ -16,9 +16,9 @@
 namespace ropebench {
 namespace {
 
-using testing::documentOf;
-using testing::FixtureTrace;
-using testing::leafTexts;
+using test_support::documentOf;
+using test_support::FixtureTrace;
+using test_support::leafTexts;
 
 TEST(Replay, AppliesEveryRecordInTableOrder) {
   const FixtureTrace trace("fixture", {{0, "abc"}, {1, "XY"}, {5, "!"}, {0, ">"}, {3, "-"}});
@@ -36,9 +36,9 @@ TEST(Replay, EmptyTextIsSkippedRatherThanInserted) {
   // These three insertions leave two short sibling leaves at the front of the rope. An
   // insert of an empty text in front of the document would still take the leaf path and
   // merge them; a skipped record leaves the rope as it was.
-  const std::vector<testing::FixtureRecord> records = {
+  const std::vector<test_support::FixtureRecord> records = {
       {0, std::string(40, 'a')}, {37, std::string(1048, 'b')}, {49, std::string(24, 'c')}};
-  std::vector<testing::FixtureRecord> withEmptyTexts = records;
+  std::vector<test_support::FixtureRecord> withEmptyTexts = records;
   withEmptyTexts.insert(withEmptyTexts.begin() + 2, {-7, ""});
   withEmptyTexts.push_back({-7, ""});
   withEmptyTexts.push_back({5000, ""});
@@ -57,7 +57,7 @@ TEST(Replay, EveryReplayStartsFromAnEmptyDocument) {
 // of it would fault, so the test also shows that the length is refused first.
 TEST(Replay, TextLongerThanTheLongestStringRaisesSequenceLength) {
   constexpr std::uint32_t kTooLong = 2'147'483'648u;
-  const testing::ReservedAddressSpace space(kTooLong);
+  const test_support::ReservedAddressSpace space(kTooLong);
   ASSERT_NE(space.bytes(), nullptr) << "cannot reserve 2 GiB of address space";
   const PackedRecord records[] = {{0, 0, kTooLong}};
   const Trace trace{"huge", "huge_gap.txt", records, 1, space.bytes()};

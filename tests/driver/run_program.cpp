@@ -13,7 +13,7 @@
 
 #include "temp_directory.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -128,4 +128,4 @@ ProgramRun runProgram(const std::filesystem::path& executable, const RunConditio
   return run;
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

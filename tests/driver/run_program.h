@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 enum class StandardOutput {
   Captured,           // a regular file, read back afterwards
@@ -40,4 +40,4 @@ struct ProgramRun {
 
 ProgramRun runProgram(const std::filesystem::path& executable, const RunConditions& conditions);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -24,11 +24,11 @@ namespace ropebench {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::Answer;
-using testing::Call;
-using testing::CallRecord;
-using testing::FakeSystemCalls;
-using testing::TempDirectory;
+using test_support::Answer;
+using test_support::Call;
+using test_support::CallRecord;
+using test_support::FakeSystemCalls;
+using test_support::TempDirectory;
 
 // What the run did, step by step: clock readings, report lines, untimed replays and the
 // calls on result files, in the order they happened.
@@ -109,7 +109,7 @@ TEST(RunSequence, TimedPassThenUntimedPassThenOneFileAfterAnother) {
 // Started with standard error closed, the first result file gets descriptor 2. When
 // writing it fails, the report must not end up in the file.
 TEST(RunSequence, AFailingResultFileOnDescriptorTwoHoldsNoReport) {
-  const std::string svelte = testing::documentOf(replay(traces::svelte));
+  const std::string svelte = test_support::documentOf(replay(traces::svelte));
   ASSERT_GT(svelte.size(), 1000u);
   struct Case {
     const char* what;
@@ -125,7 +125,7 @@ TEST(RunSequence, AFailingResultFileOnDescriptorTwoHoldsNoReport) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory directory;
-    const testing::ChildResult child = testing::runInChild([&] {
+    const test_support::ChildResult child = test_support::runInChild([&] {
       if (::chdir(directory.path().c_str()) != 0) ::_exit(97);
       ::close(2);
       FakeSystemCalls calls;
@@ -142,7 +142,7 @@ TEST(RunSequence, AFailingResultFileOnDescriptorTwoHoldsNoReport) {
     EXPECT_EQ(child.standardError, "");
     EXPECT_EQ(std::count(child.standardOutput.begin(), child.standardOutput.end(), '\n'), 4);
     EXPECT_EQ(directory.entries(), std::vector<std::string>{"svelte_gap.txt"});
-    EXPECT_TRUE(testing::readFile(directory / "svelte_gap.txt") == c.content)
+    EXPECT_TRUE(test_support::readFile(directory / "svelte_gap.txt") == c.content)
         << "the file holds something other than the document's first bytes";
   }
 }

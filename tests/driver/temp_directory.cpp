@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 namespace fs = std::filesystem;
 
@@ -50,4 +50,4 @@ std::optional<std::string> readFile(const fs::path& path) {
   return content.str();
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

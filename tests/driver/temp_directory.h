@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 class TempDirectory {
  public:
@@ -29,4 +29,4 @@ class TempDirectory {
 // when there is no such file or it cannot be read.
 std::optional<std::string> readFile(const std::filesystem::path& path);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -16,17 +16,17 @@
 namespace ropebench {
 namespace {
 
-using testing::Answer;
-using testing::Call;
-using testing::FakeSystemCalls;
-using testing::FixtureTrace;
+using test_support::Answer;
+using test_support::Call;
+using test_support::FakeSystemCalls;
+using test_support::FixtureTrace;
 
 struct TimeOfDay {
   std::int64_t seconds;
   std::int64_t microseconds;
 };
 
-class TimedReplay : public ::testing::Test {
+class TimedReplay : public testing::Test {
  protected:
   void SetUp() override {
     // Standard output is a pipe that takes everything, made once per process as at

@@ -19,12 +19,12 @@
 namespace ropebench {
 namespace {
 
-using testing::Call;
-using testing::CallRecord;
-using testing::FakeSystemCalls;
-using testing::FixtureTrace;
-using testing::readFile;
-using testing::TempDirectory;
+using test_support::Call;
+using test_support::CallRecord;
+using test_support::FakeSystemCalls;
+using test_support::FixtureTrace;
+using test_support::readFile;
+using test_support::TempDirectory;
 
 constexpr std::size_t kLongest = 2'147'483'647;
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 namespace {
 
 std::string readFile(const std::filesystem::path& path) {
@@ -59,4 +59,4 @@ ChildResult runInChild(const std::function<void()>& body) {
   return result;
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 struct ChildResult {
   bool exited = false;  // false when ended by a signal
@@ -19,4 +19,4 @@ struct ChildResult {
 // test assertions inside `body`: they would be lost with the child.
 ChildResult runInChild(const std::function<void()>& body);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

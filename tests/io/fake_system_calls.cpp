@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 const char* callName(Call call) {
   switch (call) {
@@ -212,4 +212,4 @@ int FakeSystemCalls::gettimeofday(struct timeval* now) {
   return static_cast<int>(finish(std::move(record), answer, error));
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

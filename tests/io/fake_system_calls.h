@@ -18,7 +18,7 @@
 #include "io/failure.h"
 #include "io/system_calls.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 enum class Call { Open, Write, Close, Fstat, Isatty, Gettimeofday };
 
@@ -111,4 +111,4 @@ class FakeSystemCalls : public SystemCalls {
   std::vector<CallRecord> calls_;
 };
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

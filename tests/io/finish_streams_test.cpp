@@ -5,7 +5,7 @@
 
 #include "stream_fixture.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 namespace {
 
 class FinishStreams : public StreamTest {
@@ -84,4 +84,4 @@ TEST_F(FinishStreams, AStreamThroughCloseOutIsNoLongerVisited) {
 }
 
 }  // namespace
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

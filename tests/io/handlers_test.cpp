@@ -13,7 +13,7 @@
 #include "io/report.h"
 #include "stream_fixture.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 namespace {
 
 class Handlers : public StreamTest {
@@ -206,4 +206,4 @@ TEST_F(Handlers, StandardOutputClosedAtStartIsAStartupFailureOfItsStatusQuery) {
 }
 
 }  // namespace
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

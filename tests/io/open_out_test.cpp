@@ -11,7 +11,7 @@
 #include "io/report.h"
 #include "stream_fixture.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 namespace {
 
 using OpenOut = StreamTest;
@@ -141,4 +141,4 @@ TEST_F(OpenOut, StandardOutputIsAStreamOnDescriptorOneThatStaysOpenAtExit) {
 }
 
 }  // namespace
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

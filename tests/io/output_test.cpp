@@ -5,7 +5,7 @@
 
 #include "stream_fixture.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 namespace {
 
 using Buffering = StreamTest;
@@ -153,4 +153,4 @@ TEST_F(Buffering, AClosedStreamIsLeftAloneByFlushOutAndASecondCloseOut) {
 }
 
 }  // namespace
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -12,7 +12,7 @@
 #include "io/report.h"
 #include "stream_fixture.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 namespace {
 
 using StreamFailures = StreamTest;
@@ -200,4 +200,4 @@ TEST_F(StreamFailures, OutputRefusesLengthsBeyondASigned32BitCount) {
 }
 
 }  // namespace
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 StreamTest::StreamTest() {
   std::string pattern = (std::filesystem::temp_directory_path() / "io_test_XXXXXX").string();
@@ -54,4 +54,4 @@ std::string letters(std::size_t count, std::size_t offset) {
   return bytes;
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

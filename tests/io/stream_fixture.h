@@ -12,9 +12,9 @@
 #include "io/out_stream.h"
 #include "io/out_stream_state.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
-class StreamTest : public ::testing::Test {
+class StreamTest : public testing::Test {
  protected:
   StreamTest();
   ~StreamTest() override;
@@ -38,4 +38,4 @@ class StreamTest : public ::testing::Test {
 // `count` bytes, cycling through the letters so that misplaced bytes show.
 std::string letters(std::size_t count, std::size_t offset = 0);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

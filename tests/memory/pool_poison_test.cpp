@@ -7,7 +7,7 @@
 #include <string>
 
 #include "memory/block_pool.h"
-#include "rope/node.h"
+#include "rope/internal/node.h"
 #include "rope/rope.h"
 
 namespace ropebench {

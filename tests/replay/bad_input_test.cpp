@@ -166,7 +166,7 @@ std::string replaced(std::string text, const std::string& path) {
 TEST(BadInput, EachCasePrintsItsLineAndNothingElse) {
   for (const BadInput& bad : kBadInputs) {
     SCOPED_TRACE(bad.what);
-    testing::TempDirectory directory;
+    test_support::TempDirectory directory;
     const std::string path = (directory / "trace.json").string();
     if (bad.file) std::ofstream(path, std::ios::binary) << *bad.file;
     std::vector<std::string> arguments{"ropereplay"};

@@ -63,7 +63,7 @@ TEST(CodePointWidths, MatchesAModelOverRandomEdits) {
       const std::vector<int> added = widthsOf(inserted);
       model.insert(model.begin() + at, added.begin(), added.end());
       expectSameOffsets(widths, model);
-      if (::testing::Test::HasFatalFailure()) return;
+      if (testing::Test::HasFatalFailure()) return;
     }
   }
 }

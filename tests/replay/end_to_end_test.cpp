@@ -16,9 +16,9 @@ namespace ropebench::replay {
 namespace {
 
 namespace fs = std::filesystem;
-using ropebench::testing::ProgramRun;
-using ropebench::testing::RunConditions;
-using ropebench::testing::TempDirectory;
+using ropebench::test_support::ProgramRun;
+using ropebench::test_support::RunConditions;
+using ropebench::test_support::TempDirectory;
 
 const fs::path kProgram = ROPEREPLAY_PROGRAM;
 const std::string kFixtures = ROPEREPLAY_FIXTURES;
@@ -27,7 +27,7 @@ ProgramRun run(const TempDirectory& directory, std::vector<std::string> argument
   RunConditions conditions;
   conditions.directory = directory.path();
   conditions.arguments = std::move(arguments);
-  ProgramRun result = ropebench::testing::runProgram(kProgram, conditions);
+  ProgramRun result = ropebench::test_support::runProgram(kProgram, conditions);
   EXPECT_EQ(result.setupFailure, "");
   EXPECT_TRUE(result.exited);
   return result;

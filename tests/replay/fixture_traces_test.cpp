@@ -68,10 +68,10 @@ const Fixture kFixtureTable[] = {
     {"start_content.json", "»abEcd", nullptr, {{6, 0, 0, 1}, {2, 3, 0, 1}, {0, 0, 0, 2}}},
 };
 
-class FixtureTraces : public ::testing::TestWithParam<bool> {};  // gzipped or not
+class FixtureTraces : public testing::TestWithParam<bool> {};  // gzipped or not
 
 TEST_P(FixtureTraces, GiveTheirDocumentsInEveryMode) {
-  testing::TempDirectory directory;
+  test_support::TempDirectory directory;
   for (const Fixture& fixture : kFixtureTable) {
     SCOPED_TRACE(fixture.file);
     std::string path = kFixtures + "/" + fixture.file;
@@ -101,7 +101,7 @@ TEST_P(FixtureTraces, GiveTheirDocumentsInEveryMode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(PlainAndGzipped, FixtureTraces, ::testing::Bool(),
+INSTANTIATE_TEST_SUITE_P(PlainAndGzipped, FixtureTraces, testing::Bool(),
                          [](const auto& info) { return info.param ? "Gzipped" : "Plain"; });
 
 TEST(LoadedTraces, AGzipOfSeveralMembersIsReadWhole) {

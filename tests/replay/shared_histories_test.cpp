@@ -20,7 +20,7 @@ std::string document(const Rope& rope) {
   return text;
 }
 
-class SharedHistory : public ::testing::TestWithParam<const History*> {
+class SharedHistory : public testing::TestWithParam<const History*> {
  protected:
   static LoadedTrace load(const History& history) {
     return loadTraceFile(std::string(ROPEBENCH_TRACE_DIR) + "/" + std::string(history.name) +
@@ -35,7 +35,7 @@ TEST_P(SharedHistory, LoadsToTheCompiledInPatches) {
   EXPECT_EQ(loaded.startContent, compiled.startContent);
   EXPECT_EQ(loaded.endLength, compiled.endLength);
   ASSERT_TRUE(trace.endContent);
-  EXPECT_EQ(testing::sha256Hex(*trace.endContent), compiled.endSha256);
+  EXPECT_EQ(test_support::sha256Hex(*trace.endContent), compiled.endSha256);
   ASSERT_EQ(loaded.size(), compiled.size());
   for (std::size_t i = 0; i < loaded.size(); ++i) {
     const Patch mine = loaded.patch(i), theirs = compiled.patch(i);
@@ -58,7 +58,7 @@ TEST_P(SharedHistory, ReplaysToEndContentInEveryMode) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(FourFiles, SharedHistory, ::testing::ValuesIn(historyCatalogue()),
+INSTANTIATE_TEST_SUITE_P(FourFiles, SharedHistory, testing::ValuesIn(historyCatalogue()),
                          [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace

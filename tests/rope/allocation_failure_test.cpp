@@ -26,17 +26,17 @@
 #include "insert_cases.h"
 #include "memory/memory.h"
 #include "memory/system_memory.h"
-#include "rope/node.h"
-#include "rope/path_copy.h"
+#include "rope/internal/build_mode.h"
+#include "rope/internal/node.h"
 #include "rope/rope.h"
 #include "shape.h"
 
 namespace ropebench {
 namespace {
 
-using testing::caseRope;
-using testing::documentOf;
-using testing::printShape;
+using test_support::caseRope;
+using test_support::documentOf;
+using test_support::printShape;
 
 #if ROPEBENCH_POOL_BYPASS
 constexpr bool kEveryBlockFromTheSystem = true;
@@ -160,7 +160,7 @@ std::optional<Rope> run(const Case& c, const Rope& kept, Rope rope, std::size_t 
   return result;
 }
 
-class AllocationFailure : public ::testing::TestWithParam<Case> {};
+class AllocationFailure : public testing::TestWithParam<Case> {};
 
 TEST_P(AllocationFailure, EachFailureRaisesAndLeavesEveryRopeAsItWas) {
   const Case& c = GetParam();
@@ -219,16 +219,16 @@ const char* givenName(Given given) {
 }
 
 std::string deepShapeForErase() {
-  return testing::deepShape(70);
+  return test_support::deepShape(70);
 }
 
 std::vector<Case> allCases() {
   std::vector<Case> cases;
-  for (const testing::InsertCase& c : testing::kInsertCases) {
+  for (const test_support::InsertCase& c : test_support::kInsertCases) {
     for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow})
       cases.push_back({c.name, c.before, given, {}, {c.position, c.length}});
   }
-  for (const testing::EraseCase& c : testing::kEraseCases) {
+  for (const test_support::EraseCase& c : test_support::kEraseCases) {
     for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow}) {
       // An erase of nothing, or of everything (the result is the empty rope's leaf).
       const bool buildsNothing = *c.before == '\0' || std::string_view(c.before) == c.after ||
@@ -257,7 +257,7 @@ std::vector<Case> allCases() {
                    !kPathCopyBuild});
   cases.push_back(
       {"erase in a deep leaf", deepShapeForErase(), Given::HandedOver, {}, {12, 3, true}, true});
-  for (const testing::FailedInsertCase& c : testing::kFailedInserts) {
+  for (const test_support::FailedInsertCase& c : test_support::kFailedInserts) {
     cases.push_back({c.name,
                      c.shape,
                      c.handedOver ? Given::SharingBelow : Given::Copy,
@@ -284,7 +284,7 @@ std::vector<Case> allCases() {
     cases.back().name = "the finger's leaf outgrows its buffer " + c.name;
   }
   // Past 64 levels the descent's path and the finger's arrays move to the heap.
-  const std::string deep = testing::deepShape(70);
+  const std::string deep = test_support::deepShape(70);
   for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow}) {
     cases.push_back({"a deep leaf keeps its shape", deep, given, {}, {12, 2}, true});
     cases.push_back({"a deep leaf splits three ways", deep, given, {}, {15, 1020}, true});
@@ -298,14 +298,12 @@ std::vector<Case> allCases() {
         {"row 8 in a long leaf beside another", "B(2000,L(2000),L(2000))", given, {}, {1000, 1}});
   }
   for (Case& c : cases)
-    c.name = std::string(givenName(c.given)) + "_" + testing::caseTestName(c.name.c_str());
+    c.name = std::string(givenName(c.given)) + "_" + test_support::caseTestName(c.name.c_str());
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryRequestInTurn, AllocationFailure, ::testing::ValuesIn(allCases()),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryRequestInTurn, AllocationFailure, testing::ValuesIn(allCases()),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // Random sequences of inserts and erases, handed over or into a copy whose original is kept as a
 // version, a quarter of them with one of their first requests made to fail. A failure on
@@ -330,7 +328,7 @@ TEST(AllocationFailureInSequences, EveryVersionKeepsItsDocumentAndNothingIsLeftL
     std::vector<std::pair<Rope, std::string>> versions;
     std::int32_t behindPrevious = 0;
     for (int step = 0; step < 1000; ++step) {
-      SCOPED_TRACE(::testing::Message() << "seed " << seed << " step " << step);
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
       const std::uint32_t lengthClass = below(100);
       const std::uint32_t length = lengthClass < 50   ? 1
                                    : lengthClass < 75 ? 2 + below(9)
@@ -388,7 +386,7 @@ TEST(AllocationFailureInSequences, EveryVersionKeepsItsDocumentAndNothingIsLeftL
       behindPrevious = std::clamp(position, 0, size) + std::int32_t(length);
       if (step % 50 == 0) {
         ASSERT_EQ(documentOf(rope), document);
-        ASSERT_EQ(testing::invariantFault(rope), "");
+        ASSERT_EQ(test_support::invariantFault(rope), "");
       }
     }
     ASSERT_EQ(documentOf(rope), document);

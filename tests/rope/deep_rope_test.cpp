@@ -12,11 +12,11 @@
 namespace ropebench {
 namespace {
 
-using testing::deepShape;
-using testing::documentOf;
-using testing::invariantFault;
-using testing::parseRope;
-using testing::printShape;
+using test_support::deepShape;
+using test_support::documentOf;
+using test_support::invariantFault;
+using test_support::parseRope;
+using test_support::printShape;
 
 TEST(DeepRope, InsertsPastSixtyFourLevelsMatchWhetherHandedOverOrKept) {
   for (int levels : {62, 63, 64, 65, 130}) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 struct EraseCase {
   const char* name;
@@ -57,4 +57,4 @@ inline constexpr EraseCase kEraseCases[] = {
     {"the empty rope", "", 0, 10, "L(0)"},
 };
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

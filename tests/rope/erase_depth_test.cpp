@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "rope/depth_guard.h"
+#include "rope/internal/depth_guard.h"
 #include "rope/rope.h"
 #include "shape.h"
 #include "traces/history.h"
@@ -19,8 +19,8 @@
 namespace ropebench {
 namespace {
 
-using testing::census;
-using testing::documentOf;
+using test_support::census;
+using test_support::documentOf;
 
 // Levels an erased rope may lie deeper than one built by inserts alone.
 constexpr int kSlack = 2;

@@ -25,11 +25,11 @@
 namespace ropebench {
 namespace {
 
-using testing::documentOf;
-using testing::invariantFault;
-using testing::printShape;
+using test_support::documentOf;
+using test_support::invariantFault;
+using test_support::printShape;
 
-using testing::Start;
+using test_support::Start;
 
 struct Profile {
   const char* name;
@@ -153,7 +153,7 @@ std::int32_t place(Draw& draw, const Profile& profile, const Rope& rope, std::in
 // Empty leaves come only from insert (the empty rope's leaf beside a first long text, and
 // wherever a long text lands next to it later); an erase never makes one.
 int emptyLeaves(const Rope& rope) {
-  const std::vector<std::string> leaves = testing::leafTexts(rope);
+  const std::vector<std::string> leaves = test_support::leafTexts(rope);
   return leaves.size() == 1 ? 0 : int(std::count(leaves.begin(), leaves.end(), std::string()));
 }
 
@@ -164,14 +164,14 @@ struct Snapshot {
 
 void runSeed(const Profile& profile, unsigned seed) {
   Draw draw(seed);
-  const testing::Choose choose = [&](std::uint32_t bound) { return draw.below(bound); };
-  Rope rope = testing::startingRope(profile.start, choose, seed);
+  const test_support::Choose choose = [&](std::uint32_t bound) { return draw.below(bound); };
+  Rope rope = test_support::startingRope(profile.start, choose, seed);
   std::string document = documentOf(rope);
-  testing::ShapeModel shapes(rope);
+  test_support::ShapeModel shapes(rope);
   std::vector<Snapshot> snapshots;
   std::int32_t previous = 0;
   for (int step = 0; step < profile.steps; ++step) {
-    SCOPED_TRACE(::testing::Message() << profile.name << " seed " << seed << " step " << step);
+    SCOPED_TRACE(testing::Message() << profile.name << " seed " << seed << " step " << step);
     const auto n = std::int32_t(document.size());
     const bool erasing = n > 0 && draw.chance(profile.erasePercent);
     const bool compare = step % profile.compareEvery == 0;
@@ -192,7 +192,7 @@ void runSeed(const Profile& profile, unsigned seed) {
       } else if (draw.chance(50)) {
         position -= length;  // a backspace: the range ends where the edit was
       }
-      if (compare) expectedShape = testing::shapeByGeneralErase(rope, position, length);
+      if (compare) expectedShape = test_support::shapeByGeneralErase(rope, position, length);
       const std::size_t from = std::size_t(std::clamp(position, 0, n));
       const std::size_t to =
           std::size_t(std::clamp<std::int64_t>(std::int64_t(position) + length, 0, n));
@@ -212,7 +212,7 @@ void runSeed(const Profile& profile, unsigned seed) {
       const std::int32_t lengths[][2] = {{1, 1}, {2, 10}, {11, 300}, {1000, 3000}};
       const int kind = draw.pick(profile.insertWeights);
       const std::string& text = draw.text(draw.between(lengths[kind][0], lengths[kind][1]));
-      if (compare) expectedShape = testing::shapeByGeneralRules(rope, position, text);
+      if (compare) expectedShape = test_support::shapeByGeneralRules(rope, position, text);
       const std::size_t at = std::size_t(std::clamp(position, 0, n));
       std::string next = document;
       next.insert(at, text);
@@ -246,7 +246,7 @@ void runSeed(const Profile& profile, unsigned seed) {
   }
 }
 
-class RandomEdits : public ::testing::TestWithParam<Profile> {};
+class RandomEdits : public testing::TestWithParam<Profile> {};
 
 TEST_P(RandomEdits, MatchTheStringAndTheRulesAndKeepOldVersions) {
   const std::size_t nodes = liveNodes(), buffers = liveTextBuffers(), heap = liveHeapTexts();
@@ -261,8 +261,8 @@ TEST_P(RandomEdits, MatchTheStringAndTheRulesAndKeepOldVersions) {
   if (!counts.empty()) std::printf("rules reached so far: %s\n", counts.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, RandomEdits, ::testing::ValuesIn(kProfiles),
-                         [](const ::testing::TestParamInfo<Profile>& info) {
+INSTANTIATE_TEST_SUITE_P(Profiles, RandomEdits, testing::ValuesIn(kProfiles),
+                         [](const testing::TestParamInfo<Profile>& info) {
                            return std::string(info.param.name);
                          });
 

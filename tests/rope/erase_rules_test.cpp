@@ -18,12 +18,12 @@
 namespace ropebench {
 namespace {
 
-using testing::caseRope;
-using testing::documentOf;
-using testing::EraseCase;
-using testing::invariantFault;
-using testing::kEraseCases;
-using testing::printShape;
+using test_support::caseRope;
+using test_support::documentOf;
+using test_support::EraseCase;
+using test_support::invariantFault;
+using test_support::kEraseCases;
+using test_support::printShape;
 
 std::string modelErase(std::string document, std::int32_t position, std::int32_t length) {
   const auto n = std::int64_t(document.size());
@@ -33,7 +33,7 @@ std::string modelErase(std::string document, std::int32_t position, std::int32_t
   return document;
 }
 
-class EraseRules : public ::testing::TestWithParam<EraseCase> {};
+class EraseRules : public testing::TestWithParam<EraseCase> {};
 
 TEST_P(EraseRules, KeptRopeIsCopiedAndUnchanged) {
   const EraseCase& c = GetParam();
@@ -64,14 +64,14 @@ TEST_P(EraseRules, HandedOverRopeGivesTheSameResult) {
 
 TEST_P(EraseRules, TheRulesModelGivesTheSameShape) {
   const EraseCase& c = GetParam();
-  testing::ShapeModel model(caseRope(c.before));
+  test_support::ShapeModel model(caseRope(c.before));
   model.erase(c.position, c.length);
   EXPECT_EQ(model.print(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EraseRules, ::testing::ValuesIn(kEraseCases),
-                         [](const ::testing::TestParamInfo<EraseCase>& info) {
-                           return testing::caseTestName(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Cases, EraseRules, testing::ValuesIn(kEraseCases),
+                         [](const testing::TestParamInfo<EraseCase>& info) {
+                           return test_support::caseTestName(info.param.name);
                          });
 
 TEST(EraseRules, AnEmptiedDocumentIsTheEmptyRope) {
@@ -83,7 +83,8 @@ TEST(EraseRules, AnEmptiedDocumentIsTheEmptyRope) {
 // B(2000,B(1000,L(1000),L(1000)),U(...U(L(10))...)) with 70 Unaries: far deeper than
 // the depth guard allows 2,010 bytes.
 TEST(EraseRules, AReshapingEraseRebuildsATreeTooDeepForItsLength) {
-  const std::string deep = "B(2000,B(1000,L(1000),L(1000))," + testing::deepShape(70).substr(11);
+  const std::string deep =
+      "B(2000,B(1000,L(1000),L(1000))," + test_support::deepShape(70).substr(11);
   for (const bool reshapes : {false, true}) {
     SCOPED_TRACE(reshapes ? "a leaf emptied" : "a leaf cut");
     Rope rope = caseRope(deep.c_str());
@@ -95,7 +96,7 @@ TEST(EraseRules, AReshapingEraseRebuildsATreeTooDeepForItsLength) {
       // Its two leaves left, paired under one Branch.
       EXPECT_EQ(printShape(rope), "B(1000,L(1000),L(10))");
     } else {
-      EXPECT_GT(testing::census(rope).deepest, 70) << "only an erase that reshapes looks";
+      EXPECT_GT(test_support::census(rope).deepest, 70) << "only an erase that reshapes looks";
     }
   }
 }

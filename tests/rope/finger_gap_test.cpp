@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "insert_cases.h"
-#include "rope/path_copy.h"
+#include "rope/internal/build_mode.h"
+#include "rope/internal/rope_access.h"
 #include "rope/rope.h"
-#include "rope/rope_internal.h"
 #include "shape.h"
 
 namespace ropebench {
 namespace {
 
-using testing::documentOf;
-using testing::parseRope;
-using testing::printShape;
+using test_support::documentOf;
+using test_support::parseRope;
+using test_support::printShape;
 
 struct Step {
   std::int32_t position;
@@ -88,7 +88,7 @@ const GapCase kCases[] = {
      {{300, 2, Step::GapOpen}, {100, 0}, {302, 1}, {700, 0}, {303, 1}}},
 };
 
-class FingerGap : public ::testing::TestWithParam<GapCase> {};
+class FingerGap : public testing::TestWithParam<GapCase> {};
 
 TEST_P(FingerGap, DocumentsAndShapesMatchAHistoryThatKeepsEveryVersion) {
   const GapCase& c = GetParam();
@@ -99,7 +99,7 @@ TEST_P(FingerGap, DocumentsAndShapesMatchAHistoryThatKeepsEveryVersion) {
   std::vector<std::pair<Rope, std::string>> copies;
   for (std::size_t i = 0; i < c.steps.size(); ++i) {
     const Step& step = c.steps[i];
-    SCOPED_TRACE(::testing::Message() << "step " << i);
+    SCOPED_TRACE(testing::Message() << "step " << i);
     texts.emplace_back(std::size_t(step.length), char('A' + i % 26));
     const std::string& text = texts.back();
     rope = insert(std::move(rope), step.position, text);
@@ -124,15 +124,15 @@ TEST_P(FingerGap, DocumentsAndShapesMatchAHistoryThatKeepsEveryVersion) {
     }
   }
   EXPECT_EQ(printShape(rope), printShape(versions.back()));
-  EXPECT_EQ(testing::invariantFault(rope), "");
+  EXPECT_EQ(test_support::invariantFault(rope), "");
   EXPECT_EQ(documentOf(rope), document);
   for (const auto& [copy, held] : copies)
     EXPECT_EQ(documentOf(copy), held) << "a copy changed after the insert that followed it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FingerGap, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<GapCase>& info) {
-                           return testing::caseTestName(info.param.name);
+INSTANTIATE_TEST_SUITE_P(Cases, FingerGap, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<GapCase>& info) {
+                           return test_support::caseTestName(info.param.name);
                          });
 
 // flatten reads an open gap without writing: the leaf comes out as its two pieces, in
@@ -154,7 +154,7 @@ TEST(FingerGap, FlattenGivesTheGappedLeafAsTwoPiecesAndSealsNothing) {
   EXPECT_TRUE(hasOpenGap(rope)) << "flatten wrote the rope";
   EXPECT_EQ(printShape(rope), "B(604,L(604),L(600))");
   EXPECT_FALSE(hasOpenGap(rope)) << "looking at the nodes seals them";
-  EXPECT_EQ(testing::leafTexts(rope).size(), 2u);
+  EXPECT_EQ(test_support::leafTexts(rope).size(), 2u);
 }
 
 }  // namespace

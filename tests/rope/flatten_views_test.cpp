@@ -18,16 +18,16 @@
 
 #include "memory/memory.h"
 #include "memory/system_memory.h"
-#include "rope/path_copy.h"
+#include "rope/internal/build_mode.h"
+#include "rope/internal/rope_access.h"
 #include "rope/rope.h"
-#include "rope/rope_internal.h"
 #include "shape.h"
 
 namespace ropebench {
 namespace {
 
-using testing::documentOf;
-using testing::invariantFault;
+using test_support::documentOf;
+using test_support::invariantFault;
 
 #if ROPEBENCH_POOL_BYPASS
 constexpr bool kEveryBlockFromTheSystem = true;
@@ -111,7 +111,7 @@ void expectUnchanged(const HeldViews& held) {
 TEST(FlattenViews, TheReproducersPiecesReadTheSameBytesAfterTheRopeIsSealed) {
   for (int typed : {kBackLongerThanGap, kBackWithinGap}) {
     for (Seal seal : kSeals) {
-      SCOPED_TRACE(::testing::Message() << typed << " bytes typed, sealed by " << sealName(seal));
+      SCOPED_TRACE(testing::Message() << typed << " bytes typed, sealed by " << sealName(seal));
       Rope rope = typedRope(typed);
       Rope target = typedRope(15);
       const std::string document = documentOf(rope);
@@ -157,7 +157,7 @@ TEST(FlattenViews, ViewsOfOtherLeavesAndOfBothPiecesSurviveCopiesOfALargerRope) 
   };
   static const std::string left = cycle(600, 'a'), right = cycle(600, 'A'), typed = cycle(200, 'a');
   for (std::int32_t at : {300, 900}) {  // the gapped leaf is the left one, then the right
-    SCOPED_TRACE(::testing::Message() << "typed at " << at);
+    SCOPED_TRACE(testing::Message() << "typed at " << at);
     Rope rope = insert(insert(emptyRope(), 0, left), 600, right);
     rope = insert(std::move(rope), at, typed);
     rope = insert(std::move(rope), at + 200, "x");  // 300 bytes behind a gap of 223
@@ -191,8 +191,8 @@ TEST(FlattenViews, TheRetiredBufferGoesWhenTheRopeIsNextWrittenOrDropped) {
     const std::size_t retired = !kPathCopyBuild && typed == kBackLongerThanGap ? 1 : 0;
     for (Seal seal : {Seal::Copy, Seal::Root}) {
       for (const auto& end : ends) {
-        SCOPED_TRACE(::testing::Message() << typed << " bytes typed, sealed by " << sealName(seal)
-                                          << ", ended by " << end.name);
+        SCOPED_TRACE(testing::Message() << typed << " bytes typed, sealed by " << sealName(seal)
+                                        << ", ended by " << end.name);
         const std::size_t atStart = liveTextBuffers();
         std::optional<Rope> rope = typedRope(typed);
         const std::size_t withRope = liveTextBuffers();

@@ -26,7 +26,7 @@ TEST(FuzzCorpus, EveryInputReplaysCleanly) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                                     std::istreambuf_iterator<char>());
-    const testing::EditReplay replay = testing::replayEdits(bytes.data(), bytes.size());
+    const test_support::EditReplay replay = test_support::replayEdits(bytes.data(), bytes.size());
     EXPECT_EQ(replay.fault, "");
     // The input really was a sequence of checked inserts, not cut short or skipped.
     EXPECT_GT(replay.steps, 0u);

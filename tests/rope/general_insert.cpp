@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "rope/depth_guard.h"
-#include "rope/insert_at.h"
-#include "rope/nodes.h"
+#include "rope/internal/depth_guard.h"
+#include "rope/internal/edit_at.h"
+#include "rope/internal/nodes.h"
 #include "shape.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 std::string shapeByGeneralRules(const Rope& rope, std::int32_t position, std::string_view text) {
   NodeRef second = NodeRef::share(const_cast<Node*>(rope.root()));
@@ -23,7 +23,7 @@ std::string shapeByGeneralErase(const Rope& rope, std::int32_t position, std::in
   while (from < to) {
     const std::int32_t length = ropeLength(root.get());
     std::int32_t step;
-    InsertResult r = eraseAt(std::move(root), length, from, to - from, step);
+    EditResult r = eraseAt(std::move(root), length, from, to - from, step);
     reshaped = reshaped || r.mode != Mode::SameShape;
     root = finishRoot(std::move(r));
     to -= step;
@@ -34,4 +34,4 @@ std::string shapeByGeneralErase(const Rope& rope, std::int32_t position, std::in
   return printShape(root.get());
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

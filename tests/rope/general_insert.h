@@ -9,7 +9,7 @@
 
 #include "rope/rope.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 // The printed shape (shape.h) of inserting text at position into rope by the general
 // rules. They work on a second reference to the root, so they copy every level they
@@ -22,4 +22,4 @@ std::string shapeByGeneralRules(const Rope& rope, std::int32_t position, std::st
 // step from the range's front, each step by the general rules on a shared root.
 std::string shapeByGeneralErase(const Rope& rope, std::int32_t position, std::int32_t length);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

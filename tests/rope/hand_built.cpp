@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "rope/nodes.h"
-#include "rope/rope_internal.h"
+#include "rope/internal/nodes.h"
+#include "rope/internal/rope_access.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 namespace {
 
@@ -117,4 +117,4 @@ Rope startingRope(Start start, const Choose& choose, unsigned seed) {
   return emptyRope();
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -10,7 +10,7 @@
 
 #include "rope/rope.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 // Gives a number below its argument: the model test draws it from a seeded generator,
 // the fuzzer from its input (a source that has run dry may give 0 for ever).
@@ -30,4 +30,4 @@ Rope deepSpineRope(const Choose& choose, int levels);
 enum class Start { Empty, HandBuilt, DeepSpine };
 Rope startingRope(Start start, const Choose& choose, unsigned seed);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

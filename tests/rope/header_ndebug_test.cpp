@@ -15,7 +15,7 @@ TEST(RopeHeader, LinksAndRunsWhateverTheIncludersNdebug) {
   insertInto(rope, 0, "abc");
   insertInto(rope, 3, "d");  // at the finger, through the header's inline path
   eraseFrom(rope, 1, 1);
-  EXPECT_EQ(testing::documentOf(rope), "acd");
+  EXPECT_EQ(test_support::documentOf(rope), "acd");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "shape.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 Rope caseRope(const char* shape) {
   return *shape == '\0' ? emptyRope() : parseRope(shape);
@@ -25,4 +25,4 @@ std::string caseTestName(const char* name) {
   return testName;
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

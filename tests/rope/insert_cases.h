@@ -9,7 +9,7 @@
 
 #include "rope/rope.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 struct InsertCase {
   const char* name;
@@ -142,4 +142,4 @@ Rope caseRope(const char* shape);
 // ("the leaf, below" gives "the_leaf_below").
 std::string caseTestName(const char* name);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

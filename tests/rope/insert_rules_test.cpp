@@ -15,20 +15,20 @@
 namespace ropebench {
 namespace {
 
-using testing::caseRope;
-using testing::documentOf;
-using testing::InsertCase;
-using testing::invariantFault;
-using testing::kInsertCases;
-using testing::parseRope;
-using testing::printShape;
+using test_support::caseRope;
+using test_support::documentOf;
+using test_support::InsertCase;
+using test_support::invariantFault;
+using test_support::kInsertCases;
+using test_support::parseRope;
+using test_support::printShape;
 
 std::string modelInsert(std::string document, std::int32_t position, const std::string& text) {
   std::size_t at = position < 0 ? 0 : std::min<std::size_t>(std::size_t(position), document.size());
   return document.insert(at, text);
 }
 
-class InsertRules : public ::testing::TestWithParam<InsertCase> {};
+class InsertRules : public testing::TestWithParam<InsertCase> {};
 
 TEST_P(InsertRules, KeptRopeIsCopiedAndUnchanged) {
   const InsertCase& c = GetParam();
@@ -63,15 +63,15 @@ TEST_P(InsertRules, HandedOverRopeGivesTheSameResult) {
 TEST(RulesModel, GivesTheShapeOfEveryRow) {
   for (const InsertCase& c : kInsertCases) {
     SCOPED_TRACE(c.name);
-    testing::ShapeModel model(caseRope(c.before));
+    test_support::ShapeModel model(caseRope(c.before));
     model.insert(c.position, c.length);
     EXPECT_EQ(model.print(), c.after);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllRules, InsertRules, ::testing::ValuesIn(kInsertCases),
-                         [](const ::testing::TestParamInfo<InsertCase>& info) {
-                           return testing::caseTestName(info.param.name);
+INSTANTIATE_TEST_SUITE_P(AllRules, InsertRules, testing::ValuesIn(kInsertCases),
+                         [](const testing::TestParamInfo<InsertCase>& info) {
+                           return test_support::caseTestName(info.param.name);
                          });
 
 }  // namespace

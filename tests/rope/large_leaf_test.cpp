@@ -8,20 +8,20 @@
 
 #include "memory/memory.h"
 #include "reserved_address_space.h"
-#include "rope/leaf_size.h"
-#include "rope/node.h"
-#include "rope/path_copy.h"
+#include "rope/internal/build_mode.h"
+#include "rope/internal/leaf_size.h"
+#include "rope/internal/node.h"
 #include "rope/rope.h"
 #include "shape.h"
 
 namespace ropebench {
 namespace {
 
-using testing::printShape;
+using test_support::printShape;
 
 TEST(LargeLeaf, AShortInsertNearTheStartOfAGigabyteLeafGetsARoomyBufferWithoutOverflow) {
   constexpr std::size_t kSize = std::size_t(1) << 30;
-  ropebench::testing::ReservedAddressSpace space(kSize);
+  ropebench::test_support::ReservedAddressSpace space(kSize);
   if (space.bytes() == nullptr) GTEST_SKIP() << "cannot reserve 1 GiB of address space";
   // The piece in front of the insert is copied, so its page must be readable; the rest of
   // the text is only referenced, never read.

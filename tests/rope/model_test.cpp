@@ -25,12 +25,12 @@
 namespace ropebench {
 namespace {
 
-using testing::documentOf;
-using testing::invariantFault;
-using testing::printShape;
+using test_support::documentOf;
+using test_support::invariantFault;
+using test_support::printShape;
 
 // Where a sequence starts: the empty rope, or one of the ropes of hand_built.h.
-using testing::Start;
+using test_support::Start;
 
 struct Profile {
   const char* name;
@@ -169,14 +169,14 @@ struct Snapshot {
 
 void runSeed(const Profile& profile, unsigned seed) {
   Model model(seed);
-  const testing::Choose choose = [&](std::uint32_t bound) { return model.below(bound); };
-  Rope rope = testing::startingRope(profile.start, choose, seed);
+  const test_support::Choose choose = [&](std::uint32_t bound) { return model.below(bound); };
+  Rope rope = test_support::startingRope(profile.start, choose, seed);
   std::string document = documentOf(rope);
-  testing::ShapeModel shapes(rope);
+  test_support::ShapeModel shapes(rope);
   std::vector<Snapshot> snapshots;
   std::int32_t behindPrevious = 0;
   for (int step = 0; step < profile.steps; ++step) {
-    SCOPED_TRACE(::testing::Message() << profile.name << " seed " << seed << " step " << step);
+    SCOPED_TRACE(testing::Message() << profile.name << " seed " << seed << " step " << step);
     const std::string& text = model.text(profile.lengthWeights);
     std::int32_t position = model.position(profile.positionWeights, rope,
                                            std::int32_t(document.size()), behindPrevious);
@@ -185,7 +185,7 @@ void runSeed(const Profile& profile, unsigned seed) {
     const bool compare = step % profile.compareEvery == 0;
     // Taken before the insert and dropped again, so a handed-over rope keeps its fast paths.
     const std::string expectedShape =
-        compare ? testing::shapeByGeneralRules(rope, position, text) : "";
+        compare ? test_support::shapeByGeneralRules(rope, position, text) : "";
 
     if (model.chance(20)) {
       // Keep the old version: it must come out of the insert untouched.
@@ -216,7 +216,7 @@ void runSeed(const Profile& profile, unsigned seed) {
   }
 }
 
-class RandomInserts : public ::testing::TestWithParam<Profile> {};
+class RandomInserts : public testing::TestWithParam<Profile> {};
 
 TEST_P(RandomInserts, MatchTheStringModelAndKeepOldVersions) {
   const std::size_t nodes = liveNodes(), buffers = liveTextBuffers(), heap = liveHeapTexts();
@@ -244,8 +244,8 @@ TEST_P(RandomInserts, MatchTheStringModelAndKeepOldVersions) {
   if (!counts.empty()) std::printf("rules reached so far: %s\n", counts.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, RandomInserts, ::testing::ValuesIn(kProfiles),
-                         [](const ::testing::TestParamInfo<Profile>& info) {
+INSTANTIATE_TEST_SUITE_P(Profiles, RandomInserts, testing::ValuesIn(kProfiles),
+                         [](const testing::TestParamInfo<Profile>& info) {
                            return info.param.testName;
                          });
 

@@ -11,18 +11,18 @@
 #include "io/failure.h"
 #include "memory/memory.h"
 #include "reserved_address_space.h"
-#include "rope/checked.h"
-#include "rope/nodes.h"
+#include "rope/internal/checked.h"
+#include "rope/internal/nodes.h"
+#include "rope/internal/rope_access.h"
 #include "rope/rope.h"
-#include "rope/rope_internal.h"
 #include "shape.h"
 
 namespace ropebench {
 namespace {
 
-using testing::leafTexts;
-using testing::parseRope;
-using testing::printShape;
+using test_support::leafTexts;
+using test_support::parseRope;
+using test_support::printShape;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 
@@ -94,21 +94,21 @@ TEST(Persistence, ASecondReferenceTakenBetweenHandedOverInsertsStaysUnchanged) {
     const std::string shared = "01234xxxx56789";
     for (int i = 0; i < 4; ++i)
       rope = insert(std::move(rope), 5, y);
-    EXPECT_EQ(testing::documentOf(other), shared);
+    EXPECT_EQ(test_support::documentOf(other), shared);
     for (int i = 0; i < 4; ++i)
       other = insert(std::move(other), 2, y);
-    EXPECT_EQ(testing::documentOf(rope), "01234yyyyxxxx56789");
-    EXPECT_EQ(testing::documentOf(other), "01yyyy234xxxx56789");
+    EXPECT_EQ(test_support::documentOf(rope), "01234yyyyxxxx56789");
+    EXPECT_EQ(test_support::documentOf(other), "01yyyy234xxxx56789");
   }
 }
 
 // Texts near 2^31 bytes, as views of reserved address space: nothing below may read
 // through them.
-class HugeTexts : public ::testing::Test {
+class HugeTexts : public testing::Test {
  protected:
   void SetUp() override { ASSERT_NE(space_.bytes(), nullptr) << "cannot reserve 2 GiB"; }
   std::string_view view(std::size_t length) const { return {space_.bytes(), length}; }
-  testing::ReservedAddressSpace space_{std::size_t(1) << 31};
+  test_support::ReservedAddressSpace space_{std::size_t(1) << 31};
 };
 
 TEST_F(HugeTexts, ALongerDocumentIsAnOverflowAndTheRopeIsKept) {
@@ -150,8 +150,8 @@ TEST_F(HugeTexts, SumsAlongTheSpineAreChecked) {
 // more. Whether the failing insert got a copy or a rope handed over whose lower part
 // another rope shares, every node of the kept rope must end up with the one reference
 // it started with, and nothing may be left allocated once the ropes are gone.
-using testing::FailedInsertCase;
-using testing::kFailedInserts;
+using test_support::FailedInsertCase;
+using test_support::kFailedInserts;
 
 Node* nodeAt(const Rope& rope, std::string_view way) {
   Node* node = const_cast<Node*>(rope.root());
@@ -172,7 +172,7 @@ int nodesNotReferencedOnce(const Node* node) {
   return others;
 }
 
-class FailedInsert : public ::testing::TestWithParam<FailedInsertCase> {};
+class FailedInsert : public testing::TestWithParam<FailedInsertCase> {};
 
 TEST_P(FailedInsert, LeavesTheKeptRopeAsItWasAndLeaksNothing) {
   const FailedInsertCase& c = GetParam();
@@ -182,7 +182,7 @@ TEST_P(FailedInsert, LeavesTheKeptRopeAsItWasAndLeaksNothing) {
     Rope kept = parseRope(c.shape);
     Rope rope = kept;
     if (c.handedOver) rope = insert(std::move(rope), 0, x);
-    const std::string shape = printShape(kept), document = testing::documentOf(kept);
+    const std::string shape = printShape(kept), document = test_support::documentOf(kept);
 
     Node* full = nodeAt(rope, c.fullNode);
     // Fill the count to the most it may hold, so that one more reference overflows.
@@ -205,16 +205,16 @@ TEST_P(FailedInsert, LeavesTheKeptRopeAsItWasAndLeaksNothing) {
       EXPECT_EQ(nodesNotReferencedOnce(kept.root()), 1);
     }
     EXPECT_EQ(printShape(kept), shape);
-    EXPECT_EQ(testing::documentOf(kept), document);
+    EXPECT_EQ(test_support::documentOf(kept), document);
   }
   EXPECT_EQ(liveNodes(), nodes);
   EXPECT_EQ(liveTextBuffers(), buffers);
   EXPECT_EQ(liveHeapTexts(), heap);
 }
 
-INSTANTIATE_TEST_SUITE_P(AFullReferenceCount, FailedInsert, ::testing::ValuesIn(kFailedInserts),
-                         [](const ::testing::TestParamInfo<FailedInsertCase>& info) {
-                           return testing::caseTestName(info.param.name);
+INSTANTIATE_TEST_SUITE_P(AFullReferenceCount, FailedInsert, testing::ValuesIn(kFailedInserts),
+                         [](const testing::TestParamInfo<FailedInsertCase>& info) {
+                           return test_support::caseTestName(info.param.name);
                          });
 
 TEST(CheckedArithmetic, OutOfRangeIsAnOverflow) {

@@ -2,10 +2,10 @@
 
 #include <stdexcept>
 
-#include "rope/nodes.h"
-#include "rope/rope_internal.h"
+#include "rope/internal/nodes.h"
+#include "rope/internal/rope_access.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 namespace {
 
@@ -205,4 +205,4 @@ std::string invariantFault(const Rope& rope) {
   return fault;
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

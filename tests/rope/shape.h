@@ -10,7 +10,7 @@
 
 #include "rope/rope.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 // Builds a rope from the notation. Leaves given as L(n) are filled with a letter of
 // their own ('a' for the first, 'b' for the next, ...), so the document shows order.
@@ -40,4 +40,4 @@ ShapeCensus census(const Rope& rope);
 // leftLength right, the root not a Unary. Returns a description of the first fault, or "".
 std::string invariantFault(const Rope& rope);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

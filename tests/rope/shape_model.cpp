@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 enum class Kind { Leaf, Unary, Branch, LeafPair, Triple };
 
@@ -354,7 +354,7 @@ void ShapeModel::erase(std::int32_t position, std::int32_t length) {
 
 std::string ShapeModel::print() const {
   std::string out;
-  testing::print(*root_, out);
+  test_support::print(*root_, out);
   return out;
 }
 
@@ -362,4 +362,4 @@ bool ShapeModel::matches(const Rope& rope) const {
   return same(*root_, rope.root());
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -14,7 +14,7 @@
 
 #include "rope/rope.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 class ShapeModel {
  public:
@@ -40,4 +40,4 @@ class ShapeModel {
   std::shared_ptr<const Tree> root_;
 };
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

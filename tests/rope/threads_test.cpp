@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "memory/memory.h"
-#include "rope/nodes.h"
-#include "rope/path_copy.h"
+#include "rope/internal/build_mode.h"
+#include "rope/internal/nodes.h"
+#include "rope/internal/rope_access.h"
 #include "rope/rope.h"
-#include "rope/rope_internal.h"
 #include "shape.h"
 #include "traces/trace.h"
 
 namespace ropebench {
 namespace {
 
-using testing::documentOf;
-using testing::printShape;
+using test_support::documentOf;
+using test_support::printShape;
 
 constexpr std::size_t kRecords = 6000;
 

@@ -14,10 +14,10 @@
 namespace ropebench {
 namespace {
 
-using testing::census;
-using testing::documentOf;
-using testing::invariantFault;
-using testing::printShape;
+using test_support::census;
+using test_support::documentOf;
+using test_support::invariantFault;
+using test_support::printShape;
 
 enum class Versions { HandedOver, Kept };
 
@@ -56,7 +56,7 @@ const ShapeFigures kFigures[] = {
     {&traces::automerge, 2233, 2232, 574, 6, 21, 0, 0, -1},
 };
 
-class TraceShapes : public ::testing::TestWithParam<ShapeFigures> {};
+class TraceShapes : public testing::TestWithParam<ShapeFigures> {};
 
 TEST_P(TraceShapes, HandedOverAndKeptReplaysAgree) {
   const Trace& trace = *GetParam().trace;
@@ -76,7 +76,7 @@ TEST_P(TraceShapes, MatchTheReferenceFigures) {
     GTEST_SKIP() << f.trace->name << " was built from other data; its figures do not apply";
   }
   Rope rope = replayTrace(*f.trace, Versions::HandedOver);
-  testing::ShapeCensus c = census(rope);
+  test_support::ShapeCensus c = census(rope);
   EXPECT_EQ(c.leaves, f.leaves);
   EXPECT_EQ(c.branches, f.branches);
   EXPECT_EQ(c.unaries, f.unaries);
@@ -113,8 +113,8 @@ TEST(TraceShapes, ReplaysLeaveNothingAllocated) {
   EXPECT_EQ(liveHeapTexts(), heap);
 }
 
-INSTANTIATE_TEST_SUITE_P(Traces, TraceShapes, ::testing::ValuesIn(kFigures),
-                         [](const ::testing::TestParamInfo<ShapeFigures>& info) {
+INSTANTIATE_TEST_SUITE_P(Traces, TraceShapes, testing::ValuesIn(kFigures),
+                         [](const testing::TestParamInfo<ShapeFigures>& info) {
                            return std::string(info.param.trace->name);
                          });
 

@@ -7,7 +7,7 @@
 
 #include <cstddef>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 class ReservedAddressSpace {
  public:
@@ -28,4 +28,4 @@ class ReservedAddressSpace {
   void* base_;
 };
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -2,7 +2,7 @@
 
 #include <openssl/sha.h>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 std::string sha256Hex(std::string_view bytes) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
@@ -17,4 +17,4 @@ std::string sha256Hex(std::string_view bytes) {
   return hex;
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

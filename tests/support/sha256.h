@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 std::string sha256Hex(std::string_view bytes);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -174,7 +174,7 @@ Measured measure(const Trace& trace, bool quoted) {
   return m;
 }
 
-class TraceTable : public ::testing::TestWithParam<Expected> {
+class TraceTable : public testing::TestWithParam<Expected> {
  protected:
   const Trace& trace() const { return *GetParam().trace; }
 };
@@ -221,19 +221,20 @@ TEST_P(ReferenceTraceTable, MatchesReferenceBytes) {
 
 // Pins every byte and every position of the table, independently of the rope.
 TEST_P(ReferenceTraceTable, ReplaysToReferenceDocument) {
-  ASSERT_EQ(testing::firstPositionOutside(trace()), std::nullopt);
-  EXPECT_EQ(testing::sha256Hex(testing::replayIntoGapBuffer(trace())), GetParam().finalSha256);
+  ASSERT_EQ(test_support::firstPositionOutside(trace()), std::nullopt);
+  EXPECT_EQ(test_support::sha256Hex(test_support::replayIntoGapBuffer(trace())),
+            GetParam().finalSha256);
 }
 
 TEST_P(TraceTable, PositionsStayInsideTheDocument) {
-  const std::optional<std::size_t> bad = testing::firstPositionOutside(trace());
+  const std::optional<std::size_t> bad = test_support::firstPositionOutside(trace());
   EXPECT_EQ(bad, std::nullopt) << "record " << bad.value_or(0) << " at position "
                                << trace().record(bad.value_or(0)).position;
 }
 
 TEST_P(TraceTable, FinalLengthIsSumOfTextLengths) {
-  ASSERT_EQ(testing::firstPositionOutside(trace()), std::nullopt);
-  EXPECT_EQ(testing::replayIntoGapBuffer(trace()).size(),
+  ASSERT_EQ(test_support::firstPositionOutside(trace()), std::nullopt);
+  EXPECT_EQ(test_support::replayIntoGapBuffer(trace()).size(),
             measure(trace(), GetParam().quoted).textBytes);
 }
 
@@ -242,12 +243,11 @@ TEST_P(TraceTable, IsNamedWithItsResultFile) {
   EXPECT_EQ(trace().resultFile, std::string(GetParam().name) + "_gap.txt");
 }
 
-std::string traceName(const ::testing::TestParamInfo<Expected>& info) {
+std::string traceName(const testing::TestParamInfo<Expected>& info) {
   return std::string(info.param.name);
 }
-INSTANTIATE_TEST_SUITE_P(Catalogue, TraceTable, ::testing::ValuesIn(kCatalogue), traceName);
-INSTANTIATE_TEST_SUITE_P(Catalogue, ReferenceTraceTable, ::testing::ValuesIn(kCatalogue),
-                         traceName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, TraceTable, testing::ValuesIn(kCatalogue), traceName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, ReferenceTraceTable, testing::ValuesIn(kCatalogue), traceName);
 
 TEST(Catalogue, ListsTheTracesInRunOrder) {
   const auto traces = catalogue();

@@ -91,7 +91,7 @@ CommandResult run(const std::string& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-class GeneratorTest : public ::testing::Test {
+class GeneratorTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (fs::temp_directory_path() / "trace_generator_XXXXXX").string();

@@ -43,7 +43,7 @@ void PrintTo(const Expected& e, std::ostream* os) {
   *os << e.history->name;
 }
 
-class HistoryTable : public ::testing::TestWithParam<Expected> {
+class HistoryTable : public testing::TestWithParam<Expected> {
  protected:
   const History& history() const { return *GetParam().history; }
 };
@@ -60,7 +60,7 @@ TEST_P(HistoryTable, ReplaysToItsEndContent) {
     document.replace(std::size_t(p.position), std::size_t(p.deleted), p.text);
   }
   EXPECT_EQ(std::int64_t(document.size()), h.endLength);
-  EXPECT_EQ(testing::sha256Hex(document), h.endSha256);
+  EXPECT_EQ(test_support::sha256Hex(document), h.endSha256);
 }
 
 // The history holds the same patches as the insert-only table, in the same order: the
@@ -105,10 +105,10 @@ TEST_P(HistoryTable, MatchesTheReferenceFile) {
   EXPECT_EQ(h.endSha256, e.endSha256);
 }
 
-std::string historyName(const ::testing::TestParamInfo<Expected>& info) {
+std::string historyName(const testing::TestParamInfo<Expected>& info) {
   return std::string(info.param.history->name);
 }
-INSTANTIATE_TEST_SUITE_P(Catalogue, HistoryTable, ::testing::ValuesIn(kHistories), historyName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, HistoryTable, testing::ValuesIn(kHistories), historyName);
 
 TEST(HistoryCatalogue, ListsTheHistoriesInRunOrder) {
   const auto histories = historyCatalogue();

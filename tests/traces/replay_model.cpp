@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 std::optional<std::size_t> firstPositionOutside(const Trace& trace) {
   std::int64_t length = 0;
@@ -74,4 +74,4 @@ std::string replayIntoGapBuffer(const Trace& trace) {
   return buffer.text();
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

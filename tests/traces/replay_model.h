@@ -8,7 +8,7 @@
 
 #include "traces/trace.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 // The index of the first record whose position lies outside the document as it
 // stands when that record is reached (insert-only replay, empty texts skipped).
@@ -17,4 +17,4 @@ std::optional<std::size_t> firstPositionOutside(const Trace& trace);
 // The final document of the trace. Every position must be inside the document.
 std::string replayIntoGapBuffer(const Trace& trace);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

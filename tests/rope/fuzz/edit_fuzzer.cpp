@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const ropebench::testing::EditReplay replay = ropebench::testing::replayEdits(data, size);
+  const ropebench::test_support::EditReplay replay =
+      ropebench::test_support::replayEdits(data, size);
   if (!replay.fault.empty()) {
     std::fprintf(stderr, "rope fault: %s\n", replay.fault.c_str());
     std::abort();

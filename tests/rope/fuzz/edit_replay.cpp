@@ -12,7 +12,7 @@
 #include "shape.h"
 #include "shape_model.h"
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 namespace {
 
@@ -205,4 +205,4 @@ EditReplay replayEdits(const std::uint8_t* data, std::size_t size) {
   return replay;
 }
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

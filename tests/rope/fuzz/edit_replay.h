@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace ropebench::testing {
+namespace ropebench::test_support {
 
 struct EditReplay {
   std::string fault;  // "" when every check held; else what failed, and at which step
@@ -33,4 +33,4 @@ inline constexpr std::uint8_t kErasesToo = 0xFC;
 
 EditReplay replayEdits(const std::uint8_t* data, std::size_t size);
 
-}  // namespace ropebench::testing
+}  // namespace ropebench::test_support

@@ -1,0 +1,40 @@
+// The general insert and erase: the descent to the leaf, the leaf rules, and the
+// rebuilding of every level on the way back up by the growing and shrinking rules.
+//
+// A node only this insert can see (the rope was handed over and every node above it has
+// a single reference) is reused: its leftLength is bumped on the way down and its memory
+// holds the rebuilt level. Shared nodes are copied, so a rope that anybody else still
+// references never changes.
+//
+// In the path-copying build (build_mode.h) no node counts as unique, so every level is
+// copied.
+//
+// A failure part-way through (an allocation, a reference count that would overflow)
+// gives back every reference the descent took: a shared tree is left as it was, and
+// the nodes of a handed-over rope are freed.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "rope/internal/edit_result.h"
+
+namespace ropebench {
+
+// Inserts text at position into the tree under root, consuming the reference, and
+// returns what the top level hands up.
+EditResult insertAt(NodeRef root, std::string_view text, std::int32_t position);
+
+// One step of an erase of [position, position + count) from the tree under root, `length`
+// bytes long (0 <= position < length, count >= 1), consuming the reference; `erased`
+// tells how many bytes it took. The step ends at the highest subtree on the way to the
+// byte at `position` that starts there and ends inside the range, which goes whole; else
+// at the leaf holding that byte, which loses the range's part inside it.
+EditResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count,
+                   std::int32_t& erased);
+
+// The rope's new root from the top level's result: the only place where the rope gains
+// a level at the top or drops a Unary there.
+NodeRef finishRoot(EditResult result);
+
+}  // namespace ropebench

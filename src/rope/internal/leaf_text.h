@@ -1,0 +1,44 @@
+// Making the text of one leaf from pieces of another. A leaf that nobody else references
+// is rewritten in place (its pooled buffer reused when it has room); a shared leaf is
+// left alone and a new one is built.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "rope/internal/move_small.h"
+#include "rope/internal/node_ref.h"
+
+namespace ropebench {
+
+// How inserted bytes may be kept: Borrowable bytes outlive every rope and may become a
+// leaf's text as they are; Copied bytes belong to another leaf and are copied.
+enum class Bytes : bool { Copied, Borrowable };
+
+// Rewrites a leaf nobody else references to hold its first p bytes, then s, then (if
+// keepTail) its bytes from p on.
+void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes);
+
+// The same text as a leaf, in place when `leaf` is unshared, else new.
+NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepTail, Bytes bytes);
+
+// A new leaf, with one reference, holding the text of `leaf` with s (not empty) written
+// at `at`, the whole staying within 1024 bytes: the shape-keeping insert into a shared
+// leaf. Over an empty leaf it borrows s itself.
+Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s);
+
+// A new leaf holding bytes [from, to) of `leaf`: a narrower view of borrowed bytes,
+// otherwise a copy.
+NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to);
+
+// The text of `leaf` without bytes [p, p + count), not all of it: in place when `leaf` is
+// unshared (a borrowed text that loses a prefix or a suffix only narrows its view), else
+// a new leaf, again a narrower view where the bytes are borrowed.
+NodeRef cutLeaf(NodeRef leaf, std::int32_t p, std::int32_t count);
+
+// One leaf holding first's text then second's. A side with empty text yields the other
+// leaf itself; otherwise an unshared side is extended in place where it can be.
+NodeRef mergeLeaves(NodeRef first, NodeRef second);
+
+}  // namespace ropebench
