@@ -1,5 +1,5 @@
 // flatten: a rope's document as the texts of its leaves, in order, read without writing.
-#include "rope/internal/finger.h"
+#include "rope/internal/gap_buffer.h"
 #include "rope/internal/nodes.h"
 #include "rope/rope.h"
 

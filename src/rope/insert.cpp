@@ -20,15 +20,15 @@
 #include "rope/internal/build_mode.h"
 #include "rope/internal/checked.h"
 #include "rope/internal/edit_at.h"
-#include "rope/internal/finger.h"
 #include "rope/internal/finger_descent.h"
+#include "rope/internal/gap_buffer.h"
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/leaf_text.h"
 #include "rope/internal/nodes.h"
 #include "rope/internal/path_copy.h"
 #include "rope/internal/path_stack.h"
+#include "rope/internal/rules.h"
 #include "rope/rope.h"
-#include "rope/rule_counts.h"
 
 namespace ropebench {
 

@@ -25,7 +25,7 @@
 #include <string_view>
 #include <utility>
 
-#include "rope/internal/finger.h"
+#include "rope/internal/gap_buffer.h"
 #include "rope/internal/node_ref.h"
 
 namespace ropebench {
@@ -61,12 +61,15 @@ class Rope {
     if (finger_) dropFinger(finger_);
   }
 
-  // The root, for code that walks the nodes. While a finger lives, its leaf and the
+  // The document's length in bytes. Reads only.
+  [[nodiscard]] std::int32_t length() const { return length_; }
+
+  // The root, for code that walks the nodes (node_view.h). While a finger lives, its leaf and the
   // leftLengths above it are brought up to date first, which writes them: call it (or
   // copy the rope) once before several threads look at the nodes; on a sealed rope it
   // writes nothing. flatten never writes. Like a copy, it leaves the views as they were,
   // and out of memory it raises std::bad_alloc with the rope as it was.
-  const Node* root() const {
+  [[nodiscard]] const Node* root() const {
     if (finger_) sealForReaders(*finger_);
     return root_.get();
   }
@@ -114,14 +117,14 @@ class Rope {
 // descent, a copied path or a rebuild by the balancing rules.
 void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
 
-Rope emptyRope();
+[[nodiscard]] Rope emptyRope();
 
 // A new rope holding `text` inserted at byte `position` (clamped to the document by the
 // descent: negative inserts in front, past the end appends). Taking `rope` by value is
 // the ownership contract: pass std::move(r) to let nodes that only r owns be reused.
 // Out of memory, it raises std::bad_alloc and every other rope stays as it was; a rope
 // handed over is then gone (its own nodes freed) and r stays moved-from.
-inline Rope insert(Rope rope, std::int32_t position, std::string_view text);
+[[nodiscard]] inline Rope insert(Rope rope, std::int32_t position, std::string_view text);
 
 // rope = insert(std::move(rope), position, text), with the rope updated where it lies
 // instead of moved through insert's parameter and result: for loops that hand every
@@ -139,37 +142,12 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   return rope;
 }
 
-// Erase takes the range out step by step from its front. A step ends at the highest node
-// on the way to the range's first byte whose text starts there and lies wholly inside the
-// range, or else at the leaf holding that byte; it goes through the same descent and
-// rebuild as insert, with these rules (those of insert apply wherever these are silent):
-//
-//   where the step ends (n bytes, c erased)  mode       node handed up
-//   E1  c = n: a whole subtree or leaf       Emptied    nothing (it goes)
-//   E2  c < n, inside a leaf                 SameShape  Leaf(the n - c bytes left)
-//
-//   at the level above, by the mode from below
-//   Unary,  Emptied                          Emptied    nothing (the Unary goes too)
-//   Branch, Emptied, other side empty leaf   Emptied    nothing (both sides are gone)
-//   Branch, Emptied, other side s            Shrunk     Unary(s)
-//   Branch, SameShape, sibling-merge test    Shrunk     Unary(Leaf(both texts))
-//   Branch, SameShape, no merge              SameShape  Branch(leftLength less c where
-//                                                       the way turned left, l', r')
-//   Shrunk at any level                      Shrunk     the shrinking rules, as in insert
-//   the root, Emptied                                   the empty rope
-//   the root, Shrunk                                    every Unary at the top dropped
-//   the erase done, shape changed, too deep             the tree rebuilt (see below)
-//
-// A level that loses a leaf or a subtree is padded with a Unary, as a 1-2 brother tree
-// is, so that the shrinking rules can carry the lost level up and the root drops it:
-// typing and deleting the same bytes leaves the depth where it was. An erase that changes
-// the shape and leaves its first leaf, its last or the one at the range's start deeper
-// than twice the bits of the document's length plus 8 rebuilds the tree balanced over its
-// leaves (depth_guard.h): edits appended over and over cannot sink the old part without
-// end. The common erase,
-// a few bytes inside a leaf that keeps one or more and cannot merge, changes no shape,
-// and the finger takes it where the gap is (finger.h). Shapes depend only on the
-// sequence of inserts and erases, alike in every build and with or without a finger.
+// Erase takes the range out step by step from its front through the same descent and
+// rebuild as insert; its rules (E1, E2 and how the levels above take an emptied or cut
+// subtree, and the depth guard) are tabled in docs/DESIGN.md. The common erase, a few
+// bytes inside a leaf that keeps one or more and cannot merge, changes no shape, and the
+// finger takes it where the gap is. Shapes depend only on the sequence of inserts and
+// erases, alike in every build and with or without a finger.
 //
 // A new rope without the bytes [position, position + length) of the document. The range
 // is clamped to the document, as insert clamps its position: bytes before 0 or past the
@@ -178,7 +156,7 @@ inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
 // before anything changes. The ownership contract is insert's: pass std::move(r) to let
 // nodes that only r owns be reused; out of memory, it raises std::bad_alloc, every other
 // rope stays as it was, and a rope handed over is gone.
-Rope erase(Rope rope, std::int32_t position, std::int32_t length);
+[[nodiscard]] Rope erase(Rope rope, std::int32_t position, std::int32_t length);
 
 // rope = erase(std::move(rope), position, length), with the rope updated where it lies,
 // as insertInto does for insert.
@@ -203,6 +181,6 @@ void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length);
 // would, the leaf's text goes to a fresh buffer and the old one is kept until one of the
 // three things above happens. Should that buffer not be had, the copy or root() raises
 // std::bad_alloc rather than move the bytes.
-std::forward_list<std::string_view> flatten(const Rope& rope);
+[[nodiscard]] std::forward_list<std::string_view> flatten(const Rope& rope);
 
 }  // namespace ropebench

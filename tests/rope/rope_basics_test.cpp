@@ -117,9 +117,9 @@ TEST_F(HugeTexts, ALongerDocumentIsAnOverflowAndTheRopeIsKept) {
   const std::string ten = "0123456789";
   for (std::int32_t position : {0, 100, kMax - 5, kMax}) {
     SCOPED_TRACE(position);
-    EXPECT_EQ(kindRaisedBy([&] { insert(huge, position, ten); }), FailureKind::Overflow);
+    EXPECT_EQ(kindRaisedBy([&] { (void)insert(huge, position, ten); }), FailureKind::Overflow);
     Rope second = huge;
-    EXPECT_EQ(kindRaisedBy([&] { insert(std::move(second), position, ten); }),
+    EXPECT_EQ(kindRaisedBy([&] { (void)insert(std::move(second), position, ten); }),
               FailureKind::Overflow);
   }
   EXPECT_EQ(printShape(huge), "B(2147483642,L(2147483642),L(0))");
@@ -131,7 +131,7 @@ TEST_F(HugeTexts, ALongerDocumentIsAnOverflowAndTheRopeIsKept) {
 
 TEST_F(HugeTexts, ATextPastTheSignedRangeIsRefused) {
   try {
-    insert(emptyRope(), 0, view(std::size_t(kMax) + 1));
+    (void)insert(emptyRope(), 0, view(std::size_t(kMax) + 1));
     ADD_FAILURE() << "nothing was raised";
   } catch (const FailureError& e) {
     EXPECT_EQ(e.failure().kind, FailureKind::Fail);
@@ -190,9 +190,9 @@ TEST_P(FailedInsert, LeavesTheKeptRopeAsItWasAndLeaksNothing) {
     full->header += othersHolding * Node::kOneRef;
     FailureKind raised = kindRaisedBy([&] {
       if (c.handedOver) {
-        insert(std::move(rope), c.position, text);
+        (void)insert(std::move(rope), c.position, text);
       } else {
-        insert(rope, c.position, text);
+        (void)insert(rope, c.position, text);
       }
     });
     full->header -= othersHolding * Node::kOneRef;
@@ -238,9 +238,9 @@ TEST(AuxConstructor, IntermediateNodesAreRejectedEverywhere) {
   }
   NodeRef root = makeBranchWithLength(3, makeOwnedLeaf("abc"), NodeRef::share(&triple));
   Rope corrupt = ropeFromRoot(std::move(root), 4);
-  EXPECT_EQ(kindRaisedBy([&] { flatten(corrupt); }), FailureKind::AuxConstructor);
-  EXPECT_EQ(kindRaisedBy([&] { insert(corrupt, 3, "x"); }), FailureKind::AuxConstructor);
-  EXPECT_EQ(kindRaisedBy([&] { insert(std::move(corrupt), 3, "x"); }), FailureKind::AuxConstructor);
+  EXPECT_EQ(kindRaisedBy([&] { (void)flatten(corrupt); }), FailureKind::AuxConstructor);
+  EXPECT_EQ(kindRaisedBy([&] { (void)insert(corrupt, 3, "x"); }), FailureKind::AuxConstructor);
+  EXPECT_EQ(kindRaisedBy([&] { (void)insert(std::move(corrupt), 3, "x"); }), FailureKind::AuxConstructor);
   EXPECT_EQ(triple.refs(), 1u);
 }
 

@@ -13,7 +13,7 @@
 #include "rope/internal/nodes.h"
 #include "rope/internal/path_stack.h"
 #include "rope/internal/rebalance.h"
-#include "rope/rule_counts.h"
+#include "rope/internal/rules.h"
 
 namespace ropebench {
 

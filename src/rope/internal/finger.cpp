@@ -1,6 +1,6 @@
 // The finger's own work: writing into its leaf's gap buffer when the text outgrows it,
 // sealing the gap and the Branch lengths above it, and reading the leaf around the gap.
-#include "rope/internal/finger.h"
+#include "rope/internal/gap_buffer.h"
 
 #include <algorithm>
 #include <cassert>
@@ -11,7 +11,7 @@
 #include "rope/internal/finger_descent.h"
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/path_stack.h"
-#include "rope/rule_counts.h"
+#include "rope/internal/rules.h"
 
 namespace ropebench {
 

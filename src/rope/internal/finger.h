@@ -10,10 +10,8 @@
 // (see Rope's copy operations). So while a finger lives, nobody else can reach its
 // nodes, and the finger may keep them in a state of its own that costs less per insert:
 //
-//  - The leaf's buffer is a gap buffer. Its text is bytes [0, gapAt) followed by the
-//    last length - gapAt bytes of the buffer, with the spare room between them, so
-//    typing at one spot writes only the typed bytes and moving the spot shifts only the
-//    bytes in between. The leaf's own length field is brought up to date only at sealing.
+//  - The leaf's buffer is a gap buffer (gap_buffer.h): typing at one spot writes only the
+//    typed bytes. The leaf's own length field is brought up to date only at sealing.
 //  - The leftLength of every Branch where the way turned left, like the leaf's length
 //    field, lacks the bytes inserted less the bytes erased since the last sealing (the
 //    finger's length less the leaf's); that difference is added once, at sealing.
@@ -40,7 +38,7 @@
 #include "memory/text_store.h"
 #include "rope/internal/move_small.h"
 #include "rope/internal/node.h"
-#include "rope/rule_counts.h"
+#include "rope/internal/rules.h"
 
 namespace ropebench {
 
@@ -121,43 +119,6 @@ inline void countLeafRow(std::int64_t p, std::int32_t n) {
   countRule(p <= 0 ? Rule::Row1 : (p >= n ? Rule::Row3 : Rule::Row5));
 }
 
-// Moves the gap so that it starts at `at`: the bytes between the old and the new place
-// cross it. A few bytes move inline (the traces that wrap each typed character in quotes
-// step the gap back two bytes on every insert), more with memmove.
-[[gnu::always_inline]] inline void moveGap(Finger& f, std::int32_t at) {
-  const std::int32_t gap = f.bufferSize - f.length;
-  const bool back = at < f.gapAt;
-  char* const from = back ? f.bytes + at : f.bytes + f.gapAt + gap;
-  char* const to = back ? f.bytes + at + gap : f.bytes + f.gapAt;
-  const std::int32_t count = back ? f.gapAt - at : at - f.gapAt;
-  if (count <= 16) {
-    moveSmall(to, from, count);
-  } else {
-    std::memmove(to, from, std::size_t(count));
-  }
-  f.gapAt = at;
-}
-
-// Writes s, 1 to limit - length bytes, at `at` of the finger's leaf, in the buffer as it
-// is (so the gap is at least m bytes).
-[[gnu::always_inline]] inline void writeAtGap(Finger& f, std::int32_t at, std::string_view s) {
-  const std::int32_t m = std::int32_t(s.size());
-  if (at != f.gapAt) [[unlikely]] {
-    countRule(at == 0          ? Rule::GapToFront
-              : at == f.length ? Rule::GapToEnd
-              : at < f.gapAt   ? Rule::GapBehind
-                               : Rule::GapAhead);
-    moveGap(f, at);
-  }
-  if (m <= 16) [[likely]] {
-    moveSmall(f.bytes + at, s.data(), m);
-  } else {
-    std::memcpy(f.bytes + at, s.data(), s.size());
-  }
-  f.gapAt = at + m;
-  f.length += m;
-}
-
 // Where in the finger's leaf an insert at `position` goes, or -1 when the descent would
 // not send it there. Rows 1, 3 and 5 of the leaf rules: in front, behind, or at p.
 // Typing lands strictly inside the leaf, which one test per side decides.
@@ -179,22 +140,6 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
 // The insert at `at` of a leaf whose buffer is too small for s, still within 1024 bytes:
 // a larger buffer, or s itself over an empty leaf.
 void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s);
-
-// Erases bytes [at, at + count) of the finger's leaf, which keeps its shape: only an edge of the
-// gap moves when the range touches it (a backspace ends at the gap, a forward delete starts there);
-// otherwise the gap moves to the range first. The leaf's buffer must be writable (see
-// makeWritableAtFinger).
-inline void eraseAtGap(Finger& f, std::int32_t at, std::int32_t count) {
-  const std::int32_t end = at + count;
-  if (end < f.gapAt || at > f.gapAt) [[unlikely]] {
-    countRule(Rule::GapMovedToErase);
-    moveGap(f, end < f.gapAt ? end : at);
-  } else {
-    countRule(Rule::GapErased);
-  }
-  f.gapAt = at;  // the front piece ends at the range, the back piece starts after it
-  f.length -= count;
-}
 
 // Whether the finger's leaf may be written where it lies: a pooled buffer. A borrowed or
 // exact heap text is moved to one first, so that an erase can open a gap in it.
@@ -224,12 +169,6 @@ inline void forgetFinger(Finger& f) {
 }
 // Seals for readers, then forgets the leaf: from now on the nodes may be shared.
 void endFinger(Finger& f);
-
-// The finger's leaf's text as it lies in the buffer: one piece, or two around an open gap.
-struct LeafPieces {
-  std::string_view front, back;
-};
-LeafPieces piecesAtFinger(const Finger& f);
 
 // The finger's own checks are on in Debug builds of the rope library: a definition the
 // library exports, so that rope.h calls checkFinger exactly when the library has it,

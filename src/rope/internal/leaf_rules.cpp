@@ -6,7 +6,7 @@
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/leaf_text.h"
 #include "rope/internal/nodes.h"
-#include "rope/rule_counts.h"
+#include "rope/internal/rules.h"
 
 namespace ropebench {
 

@@ -2,7 +2,7 @@
 #include "rope/internal/rebalance.h"
 
 #include "rope/internal/nodes.h"
-#include "rope/rule_counts.h"
+#include "rope/internal/rules.h"
 
 namespace ropebench {
 

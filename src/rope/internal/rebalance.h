@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "rope/internal/edit_result.h"
-#include "rope/rule_counts.h"
+#include "rope/internal/rules.h"
 
 namespace ropebench {
 
