@@ -244,17 +244,14 @@ std::size_t settledLevels(const PathStack& path, std::size_t i, EditResult& r) {
   return above;
 }
 
-enum class Edit : bool { Insert, Erase };
-
-// The descent and the way back up, compiled once for insert (text) and once for erase
-// (one step of the `eraseCount` bytes from the position, `erased` of them): m is what the
-// text's length changes by, which every leftLength where the way turned left follows.
-template <Edit kEdit>
+// The descent and the way back up shared by insert (text) and erase (one step of the
+// `eraseCount` bytes from the position, `erased` of them): m is what the text's length
+// changes by, which every leftLength where the way turned left follows.
 EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
                   std::int32_t eraseCount, std::int32_t length, std::int32_t& erased) {
-  constexpr bool erasing = kEdit == Edit::Erase;
   // An erase learns its length change at the end of the descent: its leftLengths are
   // changed then.
+  const bool erasing = eraseCount > 0;
   std::int32_t m = erasing ? 0 : std::int32_t(text.size());
   std::int32_t len = length;  // an erase's: the text length of `node`
   PathStack path;
@@ -296,7 +293,7 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
     unique = unique && reusable(node);
   }
   path.setLevels(depth, uniqueLevels);
-  if constexpr (erasing) {
+  if (erasing) {
     erased = p == 0 && len <= eraseCount ? len : std::min(eraseCount, len - p);
     m = -erased;
     for (std::size_t j = 0; j < uniqueLevels; ++j) {
@@ -335,12 +332,12 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
 
 EditResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
   std::int32_t unused;
-  return editAt<Edit::Insert>(std::move(root), position, text, 0, 0, unused);
+  return editAt(std::move(root), position, text, 0, 0, unused);
 }
 
 EditResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count,
                    std::int32_t& erased) {
-  return editAt<Edit::Erase>(std::move(root), position, {}, count, length, erased);
+  return editAt(std::move(root), position, {}, count, length, erased);
 }
 
 NodeRef finishRoot(EditResult r) {
