@@ -95,6 +95,15 @@ class Reader {
     return f_ != nullptr && leaf == f_->leaf ? std::string_view(fingerText_) : leaf->text();
   }
 
+  // The breaks alone, which on the finger's way cost no decoding.
+  std::int32_t lines(const Node* node) const {
+    if (f_ == nullptr) return summaryOf(node).lines;
+    if (node == f_->leaf) return countBreaks(fingerText_.data(), fingerText_.size());
+    if (!std::binary_search(way_.begin(), way_.end(), node)) return summaryOf(node).lines;
+    if (node->kind() == NodeKind::Unary) return lines(asUnary(node)->child);
+    return lines(asBranch(node)->left) + lines(asBranch(node)->right);
+  }
+
   TextSummary summary(const Node* node) const {
     if (f_ == nullptr) return summaryOf(node);
     if (node == f_->leaf) return summarize(fingerText_);
@@ -137,11 +146,10 @@ Spot leafAt(const Reader& reader, std::int32_t at, Need need) {
         if (need == Need::Units) spot.after = frontOf(reader.summary(b->right).head, spot.after);
         node = b->left;
       } else {
-        const TextSummary left = reader.summary(b->left);
         if (need == Need::Units) {
-          spot.before = join(spot.before, left);
+          spot.before = join(spot.before, reader.summary(b->left));
         } else {
-          spot.before.lines += left.lines;
+          spot.before.lines += reader.lines(b->left);
         }
         spot.start += k;
         node = b->right;
@@ -176,7 +184,8 @@ Spot leafByCount(const Reader& reader, std::int32_t target, Count count) {
       node = asUnary(node)->child;
     } else if (node->kind() == NodeKind::Branch) {
       const Branch* b = asBranch(node);
-      const TextSummary left = reader.summary(b->left);
+      const TextSummary left =
+          count == Count::Lines ? TextSummary{0, reader.lines(b->left)} : reader.summary(b->left);
       bool goLeft;
       TextSummary joined;
       Edge afterLeft{};
@@ -218,15 +227,20 @@ struct DecodedLeaf {
   std::int32_t unitsBefore = 0;
 };
 
-DecodedLeaf decodeInDocument(const Spot& spot) {
+// Only the leaf's first `needed` bytes are classified (the rest of `units` stays 0).
+DecodedLeaf decodeInDocument(const Spot& spot, std::size_t needed) {
   // Decoding the three bytes before the leaf, the leaf and the three after it from the
   // front classifies every byte of the leaf as the whole document would: a byte before
   // the leaf that an earlier lead covers passes for a code point of its own, but it leads
   // nothing, so it changes nothing in the leaf.
   const Edge pre = spot.before.tail;
   std::string window(reinterpret_cast<const char*>(pre.bytes), pre.length);
-  window.append(spot.text);
-  window.append(spot.after.view());
+  if (needed + 3 < spot.text.size()) {
+    window.append(spot.text.substr(0, needed + 3));  // enough to see every sequence end
+  } else {
+    window.append(spot.text);
+    window.append(spot.after.view());
+  }
   const auto* bytes = reinterpret_cast<const unsigned char*>(window.data());
   DecodedLeaf d;
   d.units.assign(spot.text.size() + 1, 0);
@@ -353,6 +367,51 @@ std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
   return p >= 0 && p <= f->length ? std::int32_t(p) : -1;
 }
 
+// Where the line holding the front of the finger's leaf starts: after the last break in
+// the subtrees left of the finger's way (which the finger never changes), or 0.
+std::int32_t lineStartBeforeFinger(const Rope& rope, const Finger& f) {
+  const auto hold = lockSummaries();
+  const Node* node = RopeCounter::root(rope);
+  const Node* holder = nullptr;  // the last subtree left of the way that holds a break
+  std::int32_t start = 0, holderStart = 0;
+  std::uint32_t k = 0;
+  while (node != f.leaf) {
+    if (node->kind() == NodeKind::Unary) {
+      node = asUnary(node)->child;
+      continue;
+    }
+    const Branch* b = asBranch(node);
+    if (k < f.leftTurns && f.turnedLeft[k] == b) {
+      ++k;
+      node = b->left;
+    } else {
+      if (summaryOf(b->left).lines > 0) {
+        holder = b->left;
+        holderStart = start;
+      }
+      start += b->leftLength;  // exact: the way turned right here
+      node = b->right;
+    }
+  }
+  if (holder == nullptr) return 0;
+  // Its last break: right wherever the right side holds one.
+  node = holder;
+  start = holderStart;
+  for (;;) {
+    if (node->kind() == NodeKind::Unary) {
+      node = asUnary(node)->child;
+    } else if (node->kind() == NodeKind::Branch) {
+      const Branch* b = asBranch(node);
+      const bool right = summaryOf(b->right).lines > 0;
+      if (right) start += b->leftLength;
+      node = right ? b->right : b->left;
+    } else {
+      const std::string_view text = asLeaf(node)->text();
+      return start + std::int32_t(text.rfind('\n')) + 1;
+    }
+  }
+}
+
 std::int32_t lineStartGeneral(const Rope& rope, std::int32_t line) {
   const auto hold = lockSummaries();
   const Reader reader(rope);
@@ -368,7 +427,7 @@ std::int32_t lineStartGeneral(const Rope& rope, std::int32_t line) {
 
 std::int32_t lineCount(const Rope& rope) {
   const auto hold = lockSummaries();
-  return Reader(rope).summary(RopeCounter::root(rope)).lines + 1;
+  return Reader(rope).lines(RopeCounter::root(rope)) + 1;
 }
 
 std::int32_t lineOf(const Rope& rope, std::int32_t at) {
@@ -393,7 +452,7 @@ std::int32_t lineStart(const Rope& rope, std::int32_t line) {
     if (c.named && c.known <= f->textKept && line == c.linesBefore + c.lines) {
       if (c.lastBreak >= 0) return f->start + c.lastBreak;
       if (c.lineStartBefore < 0) {
-        c.lineStartBefore = c.linesBefore == 0 ? 0 : lineStartGeneral(rope, c.linesBefore);
+        c.lineStartBefore = c.linesBefore == 0 ? 0 : lineStartBeforeFinger(rope, *f);
       }
       return c.lineStartBefore;
     }
@@ -423,7 +482,7 @@ Holder holderOf(const Rope& rope, std::int32_t at) {
   const auto hold = lockSummaries();
   const Reader reader(rope);
   const Spot spot = leafAt(reader, at, Need::Units);
-  const DecodedLeaf d = decodeInDocument(spot);
+  const DecodedLeaf d = decodeInDocument(spot, std::size_t(at - spot.start) + 1);
   Holder h{d.codePointsBefore, d.unitsBefore};
   const std::int32_t p = at - spot.start;
   // The last code point starting at or before p; one that starts before the leaf is the
@@ -472,7 +531,7 @@ std::int32_t startByCount(const Rope& rope, std::int32_t target, Count count) {
   const auto hold = lockSummaries();
   const Reader reader(rope);
   const Spot spot = leafByCount(reader, target, count);
-  const DecodedLeaf d = decodeInDocument(spot);
+  const DecodedLeaf d = decodeInDocument(spot, spot.text.size());
   std::int32_t seen = count == Count::CodePoints ? d.codePointsBefore : d.unitsBefore;
   for (std::size_t i = 0; i < spot.text.size(); ++i) {
     const std::uint8_t units = d.units[i];

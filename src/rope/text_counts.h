@@ -12,7 +12,7 @@
 // conversion never returns an offset inside a code point: it lands on the start of the code
 // point holding the position.
 //
-// The counts live beside the tree, which stores none (docs/DESIGN.md): summaries of subtrees
+// The counts live beside the tree, which stores none (docs/text_counts.md): summaries of subtrees
 // remembered per node once asked for, and the lines of the leaf being typed in kept by the
 // rope's finger. A query may fill those caches, so within one lineage it counts as a write,
 // like copying the rope (rope.h); ropes of different lineages may be asked on different

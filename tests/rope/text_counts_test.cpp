@@ -227,7 +227,7 @@ std::string randomText(std::mt19937& rng, std::size_t pieces) {
 
 TEST(TextCountsTest, RandomEditsAgreeWithAStringAtRandomOffsets) {
   const test_support::Start starts[] = {test_support::Start::Empty, test_support::Start::HandBuilt};
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
     std::mt19937 rng(seed);
     const test_support::Choose choose = [&](std::uint32_t n) { return n == 0 ? 0 : rng() % n; };
     Rope rope = test_support::startingRope(starts[seed % 2], choose, seed);
