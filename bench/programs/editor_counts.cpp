@@ -1,4 +1,4 @@
-// ropebench_editor_counts [ROUNDS]: what the counting queries (text_counts.h) cost an editor.
+// ropebench_editor_counts [ROUNDS [HISTORY]]: what the counting queries (text_counts.h) cost an editor.
 //
 // Keystrokes: each whole history handed over from patch to patch as replayHistory does it,
 // alone and with what an editor asks after every patch, the line of the cursor (lineOf) and
@@ -117,6 +117,11 @@ double nsPerQuery(int queries, F&& ask) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+  // One history alone (by name), for callgrind: the other histories are skipped.
+  const std::string_view only = argc > 2 ? std::string_view(argv[2]) : std::string_view();
+  const auto skipped = [&](const History* history) {
+    return !only.empty() && history->name != only;
+  };
   std::printf(
       "Keystrokes: whole history handed over, ns per patch (median of %d rounds, "
       "quartiles)\n",
@@ -124,6 +129,7 @@ int main(int argc, char** argv) {
   std::printf("%-10s %9s %22s %22s %16s\n", "history", "patches", "replay alone",
               "replay + lineOf/lineStart", "ratio (<= 2x)");
   for (const History* history : ropebench::historyCatalogue()) {
+    if (skipped(history)) continue;
     std::vector<double> alone, asking, ratios;
     const double patches = double(history->size());
     for (int r = 0; r < rounds; ++r) {
@@ -152,6 +158,7 @@ int main(int argc, char** argv) {
       "(__gnu_cxx::rope, absl::Cord: no such queries)\n");
   std::printf("%-10s %8s %-26s %10s %12s\n", "history", "bytes", "query", "rope", "std::string");
   for (const History* history : ropebench::historyCatalogue()) {
+    if (skipped(history)) continue;
     const std::string text = endDocument(*history);
     // The rope as the history leaves it.
     Rope edited = ropebench::emptyRope();

@@ -28,24 +28,31 @@ struct RopeCounter {
 namespace {
 
 // The summary of a subtree that no live finger's way enters, from the table or counted once
-// and kept (the lock held).
-TextSummary summaryOf(const Node* node) {
+// and kept (the lock held). Without `units`, its code points and units may stay uncounted:
+// a line query decodes nothing, and a summary kept that way is counted in full the first time
+// a conversion asks.
+TextSummary summaryOf(const Node* node, bool units) {
   while (node->kind() == NodeKind::Unary)
     node = asUnary(node)->child;
-  if (const TextSummary* kept = keptSummary(node)) return *kept;
+  if (const TextSummary* kept = keptSummary(node)) {
+    if (!units || unitsCounted(*kept)) return *kept;
+  }
   TextSummary s;
   switch (node->kind()) {
     case NodeKind::Leaf:
-      s = summarize(asLeaf(node)->text());
+      s = units ? summarize(asLeaf(node)->text()) : summarizeLines(asLeaf(node)->text());
       break;
     case NodeKind::Branch:
-      s = join(summaryOf(asBranch(node)->left), summaryOf(asBranch(node)->right));
+      s = join(summaryOf(asBranch(node)->left, units), summaryOf(asBranch(node)->right, units));
       break;
     default:
       raiseAuxConstructor();
   }
   keepSummary(node, s);
   return s;
+}
+std::int32_t linesOf(const Node* node) {
+  return summaryOf(node, false).lines;
 }
 
 // A rope as a query reads it. While the finger names a leaf, that leaf's text is the
@@ -97,17 +104,17 @@ class Reader {
 
   // The breaks alone, which on the finger's way cost no decoding.
   std::int32_t lines(const Node* node) const {
-    if (f_ == nullptr) return summaryOf(node).lines;
+    if (f_ == nullptr) return linesOf(node);
     if (node == f_->leaf) return countBreaks(fingerText_.data(), fingerText_.size());
-    if (!std::binary_search(way_.begin(), way_.end(), node)) return summaryOf(node).lines;
+    if (!std::binary_search(way_.begin(), way_.end(), node)) return linesOf(node);
     if (node->kind() == NodeKind::Unary) return lines(asUnary(node)->child);
     return lines(asBranch(node)->left) + lines(asBranch(node)->right);
   }
 
   TextSummary summary(const Node* node) const {
-    if (f_ == nullptr) return summaryOf(node);
+    if (f_ == nullptr) return summaryOf(node, true);
     if (node == f_->leaf) return summarize(fingerText_);
-    if (!std::binary_search(way_.begin(), way_.end(), node)) return summaryOf(node);
+    if (!std::binary_search(way_.begin(), way_.end(), node)) return summaryOf(node, true);
     if (node->kind() == NodeKind::Unary) return summary(asUnary(node)->child);
     return join(summary(asBranch(node)->left), summary(asBranch(node)->right));
   }
@@ -271,89 +278,76 @@ struct LeafLines {
 
 // The finger's leaf's text [from, to), read across the gap: its breaks added to `counts`.
 void scanAtFinger(const Finger& f, std::int32_t from, std::int32_t to, LeafLines& counts) {
-  const std::int32_t gap = f.bufferSize - f.length;
-  while (from < to) {
-    const bool front = from < f.gapAt;
-    const std::int32_t stop = front ? std::min(to, f.gapAt) : to;
-    const char* base = front ? f.bytes : f.bytes + gap;
-    if (stop - from < 32) {
-      for (std::int32_t t = from; t < stop; ++t) {
-        if (base[t] == '\n') {
-          ++counts.lines;
-          counts.lastBreak = t + 1;
-        }
-      }
-    } else {
-      counts.lines += countBreaks(base + from, std::size_t(stop - from));
-      if (const void* last = memrchr(base + from, '\n', std::size_t(stop - from))) {
-        counts.lastBreak = std::int32_t(static_cast<const char*>(last) - base) + 1;
-      }
-    }
+  if (from < f.gapAt) {
+    const std::int32_t stop = std::min(to, f.gapAt);
+    addBreaks(f.bytes, from, stop, counts.lines, counts.lastBreak);
     from = stop;
   }
+  if (from < to) addBreaks(f.bytes + (f.bufferSize - f.length), from, to, counts.lines,
+                           counts.lastBreak);
+}
+
+// Once per leaf named: the breaks before it, from the summaries of the subtrees left of the
+// finger's way (the way itself is the finger's, and changes).
+[[gnu::noinline]] void nameFingerLeaf(const Rope& rope, Finger& f) {
+  FingerLines& c = f.lines;
+  std::int32_t lines = 0;
+  {
+    const auto hold = lockSummaries();
+    const Node* node = RopeCounter::root(rope);
+    std::uint32_t k = 0;
+    while (node != f.leaf) {
+      if (node->kind() == NodeKind::Unary) {
+        node = asUnary(node)->child;
+        continue;
+      }
+      const Branch* b = asBranch(node);
+      if (k < f.leftTurns && f.turnedLeft[k] == b) {
+        ++k;
+        node = b->left;
+      } else {
+        lines += linesOf(b->left);
+        node = b->right;
+      }
+    }
+  }
+  c.named = true;
+  c.linesBefore = lines;
+  c.lineStartBefore = -1;
+  c.known = f.length + 1;  // nothing known
+  c.checkpoints = 0;
 }
 
 // Brings the finger's lines up to text offset p of its leaf (0 <= p <= length), from the
 // furthest point below p whose counts no edit has touched since.
 void linesAtFinger(const Rope& rope, Finger& f, std::int32_t p) {
   FingerLines& c = f.lines;
-  if (!c.named) {
-    // Once per leaf named: the breaks before it, from the summaries of the subtrees left of
-    // the finger's way (the way itself is the finger's, and changes).
-    std::int32_t lines = 0;
-    {
-      const auto hold = lockSummaries();
-      const Node* node = RopeCounter::root(rope);
-      std::uint32_t k = 0;
-      while (node != f.leaf) {
-        if (node->kind() == NodeKind::Unary) {
-          node = asUnary(node)->child;
-          continue;
-        }
-        const Branch* b = asBranch(node);
-        if (k < f.leftTurns && f.turnedLeft[k] == b) {
-          ++k;
-          node = b->left;
-        } else {
-          lines += summaryOf(b->left).lines;
-          node = b->right;
-        }
-      }
-    }
-    c.named = true;
-    c.linesBefore = lines;
-    c.lineStartBefore = -1;
-    c.known = f.length + 1;  // nothing known
-    c.checkpoints = 0;
-  }
+  if (!c.named) [[unlikely]]
+    nameFingerLeaf(rope, f);
   const std::int32_t kept = f.textKept;
-  c.checkpoints = std::min<std::int32_t>(c.checkpoints, kept / FingerLines::kStep + 1);
+  // Checkpoints past the text no edit touched are void.
+  c.checkpoints = std::min<std::int32_t>(c.checkpoints, (kept >> FingerLines::kStepShift) + 1);
   LeafLines counts;
   std::int32_t from;
-  if (c.known <= p && c.known <= kept) {
+  if (c.known <= p && c.known <= kept) [[likely]] {
     from = c.known;
     counts = {c.lines, c.lastBreak};
   } else {
-    const std::int32_t i = std::min(c.checkpoints - 1, p / FingerLines::kStep);
-    from = i < 0 ? 0 : i * FingerLines::kStep;
+    const std::int32_t i = std::min(c.checkpoints - 1, p >> FingerLines::kStepShift);
+    from = i < 0 ? 0 : i << FingerLines::kStepShift;
     if (i >= 0) counts = {c.checkpointLines[i], c.checkpointBreak[i]};
   }
   // Checkpoints are kept one after another, each time the scan passes the next.
-  for (;;) {
-    const std::int32_t next = c.checkpoints * FingerLines::kStep;
-    if (c.checkpoints < FingerLines::kCheckpoints && next == from) {
-      c.checkpointLines[c.checkpoints] = std::int16_t(counts.lines);
-      c.checkpointBreak[c.checkpoints] = std::int16_t(counts.lastBreak);
-      ++c.checkpoints;
-      continue;
-    }
-    if (from == p) break;
-    const bool checkpointAhead =
-        c.checkpoints < FingerLines::kCheckpoints && next > from && next < p;
-    const std::int32_t stop = checkpointAhead ? next : p;
-    scanAtFinger(f, from, stop, counts);
-    from = stop;
+  for (std::int32_t next = c.checkpoints << FingerLines::kStepShift;
+       c.checkpoints < FingerLines::kCheckpoints && next <= p;
+       next += FingerLines::kStep) {
+    scanAtFinger(f, from, next, counts);
+    c.checkpointLines[c.checkpoints] = std::int16_t(counts.lines);
+    c.checkpointBreak[c.checkpoints] = std::int16_t(counts.lastBreak);
+    ++c.checkpoints;
+    from = next;
   }
+  scanAtFinger(f, from, p, counts);
   c.known = p;
   c.lines = counts.lines;
   c.lastBreak = counts.lastBreak;
@@ -369,7 +363,7 @@ std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
 
 // Where the line holding the front of the finger's leaf starts: after the last break in
 // the subtrees left of the finger's way (which the finger never changes), or 0.
-std::int32_t lineStartBeforeFinger(const Rope& rope, const Finger& f) {
+[[gnu::noinline]] std::int32_t lineStartBeforeFinger(const Rope& rope, const Finger& f) {
   const auto hold = lockSummaries();
   const Node* node = RopeCounter::root(rope);
   const Node* holder = nullptr;  // the last subtree left of the way that holds a break
@@ -385,7 +379,7 @@ std::int32_t lineStartBeforeFinger(const Rope& rope, const Finger& f) {
       ++k;
       node = b->left;
     } else {
-      if (summaryOf(b->left).lines > 0) {
+      if (linesOf(b->left) > 0) {
         holder = b->left;
         holderStart = start;
       }
@@ -402,7 +396,7 @@ std::int32_t lineStartBeforeFinger(const Rope& rope, const Finger& f) {
       node = asUnary(node)->child;
     } else if (node->kind() == NodeKind::Branch) {
       const Branch* b = asBranch(node);
-      const bool right = summaryOf(b->right).lines > 0;
+      const bool right = linesOf(b->right) > 0;
       if (right) start += b->leftLength;
       node = right ? b->right : b->left;
     } else {
@@ -412,15 +406,20 @@ std::int32_t lineStartBeforeFinger(const Rope& rope, const Finger& f) {
   }
 }
 
-std::int32_t lineStartGeneral(const Rope& rope, std::int32_t line) {
+[[gnu::noinline]] std::int32_t lineStartGeneral(const Rope& rope, std::int32_t line) {
   const auto hold = lockSummaries();
   const Reader reader(rope);
   const Spot spot = leafByCount(reader, line, Count::Lines);
-  std::int32_t seen = spot.before.lines;
-  for (std::size_t i = 0; i < spot.text.size(); ++i) {
-    if (spot.text[i] == '\n' && ++seen == line) return spot.start + std::int32_t(i) + 1;
-  }
-  return RopeCounter::length(rope);  // not reached for a line below lineCount
+  const std::int32_t i = nthBreak(spot.text.data(), spot.text.size(), line - spot.before.lines);
+  // A line past the last lands in the last leaf, which holds too few breaks: the end.
+  return i < 0 ? RopeCounter::length(rope) : spot.start + i + 1;
+}
+
+[[gnu::noinline]] std::int32_t lineOfGeneral(const Rope& rope, std::int32_t at) {
+  const auto hold = lockSummaries();
+  const Reader reader(rope);
+  const Spot spot = leafAt(reader, at, Need::Lines);
+  return spot.before.lines + countBreaks(spot.text.data(), std::size_t(at - spot.start));
 }
 
 }  // namespace
@@ -434,14 +433,11 @@ std::int32_t lineOf(const Rope& rope, std::int32_t at) {
   at = clampTo(at, RopeCounter::length(rope));
   Finger* f = RopeCounter::finger(rope);
   const std::int32_t p = offsetInFinger(f, at);
-  if (p >= 0) {
+  if (p >= 0) [[likely]] {
     linesAtFinger(rope, *f, p);
     return f->lines.linesBefore + f->lines.lines;
   }
-  const auto hold = lockSummaries();
-  const Reader reader(rope);
-  const Spot spot = leafAt(reader, at, Need::Lines);
-  return spot.before.lines + countBreaks(spot.text.data(), std::size_t(at - spot.start));
+  return lineOfGeneral(rope, at);
 }
 
 std::int32_t lineStart(const Rope& rope, std::int32_t line) {
@@ -449,7 +445,7 @@ std::int32_t lineStart(const Rope& rope, std::int32_t line) {
   if (Finger* f = RopeCounter::finger(rope)) {
     // The line of the finger's last answer, still right while no edit touched its text.
     FingerLines& c = f->lines;
-    if (c.named && c.known <= f->textKept && line == c.linesBefore + c.lines) {
+    if (c.named && c.known <= f->textKept && line == c.linesBefore + c.lines) [[likely]] {
       if (c.lastBreak >= 0) return f->start + c.lastBreak;
       if (c.lineStartBefore < 0) {
         c.lineStartBefore = c.linesBefore == 0 ? 0 : lineStartBeforeFinger(rope, *f);
@@ -457,7 +453,6 @@ std::int32_t lineStart(const Rope& rope, std::int32_t line) {
       return c.lineStartBefore;
     }
   }
-  if (line >= lineCount(rope)) return RopeCounter::length(rope);
   return lineStartGeneral(rope, line);
 }
 

@@ -12,7 +12,8 @@
 namespace ropebench {
 
 struct FingerLines {
-  static constexpr int kStep = 64;  // bytes between checkpoints
+  static constexpr int kStepShift = 6;
+  static constexpr int kStep = 1 << kStepShift;  // bytes between checkpoints
   static constexpr int kCheckpoints = 1024 / kStep + 1;
 
   bool named = false;  // the rest is about the leaf the finger names; rememberPath clears it

@@ -2,7 +2,10 @@
 #include "rope/internal/text_summary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#include <emmintrin.h>
 
 namespace ropebench {
 
@@ -85,16 +88,69 @@ std::int32_t countBreaks(const char* text, std::size_t size) {
   return total;
 }
 
-TextSummary summarize(std::string_view text) {
+namespace {
+
+// Bit i set where text[i] is a '\n', of 16 bytes.
+unsigned breakMask(const char* text) {
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+}
+
+}  // namespace
+
+void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t& lines,
+               std::int32_t& lastBreak) {
+  for (; to - from >= 16; from += 16) {
+    const unsigned mask = breakMask(base + from);
+    if (mask != 0) {
+      lines += std::popcount(mask);
+      lastBreak = from + 32 - std::countl_zero(mask);
+    }
+  }
+  for (; from < to; ++from) {
+    if (base[from] == '\n') {
+      ++lines;
+      lastBreak = from + 1;
+    }
+  }
+}
+
+std::int32_t nthBreak(const char* text, std::size_t size, std::int32_t n) {
+  std::size_t i = 0;
+  for (; size - i >= 16; i += 16) {
+    unsigned mask = breakMask(text + i);
+    const int here = std::popcount(mask);
+    if (here < n) {
+      n -= here;
+      continue;
+    }
+    while (--n > 0)
+      mask &= mask - 1;
+    return std::int32_t(i) + std::countr_zero(mask);
+  }
+  for (; i < size; ++i) {
+    if (text[i] == '\n' && --n == 0) return std::int32_t(i);
+  }
+  return -1;
+}
+
+TextSummary summarizeLines(std::string_view text) {
   TextSummary s;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   s.bytes = std::int32_t(text.size());
   s.lines = countBreaks(text.data(), text.size());
-  decode(bytes, text.size(), s.codePoints, s.utf16);
+  s.codePoints = s.utf16 = TextSummary::kUncounted;
   const std::size_t edge = std::min<std::size_t>(3, text.size());
   s.head.length = s.tail.length = std::uint8_t(edge);
   std::memcpy(s.head.bytes, bytes, edge);
   std::memcpy(s.tail.bytes, bytes + text.size() - edge, edge);
+  return s;
+}
+
+TextSummary summarize(std::string_view text) {
+  TextSummary s = summarizeLines(text);
+  s.codePoints = s.utf16 = 0;
+  decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), s.codePoints, s.utf16);
   return s;
 }
 
@@ -157,6 +213,12 @@ TextSummary join(const TextSummary& first, const TextSummary& second) {
   TextSummary s;
   s.bytes = first.bytes + second.bytes;
   s.lines = first.lines + second.lines;
+  s.head = frontOf(first.head, second.head);
+  s.tail = backOf(first.tail, second.tail);
+  if (!unitsCounted(first) || !unitsCounted(second)) {
+    s.codePoints = s.utf16 = TextSummary::kUncounted;
+    return s;
+  }
   // The seam changes only what starts among the six bytes around it (text_summary.h).
   unsigned char window[6];
   std::memcpy(window, first.tail.bytes, first.tail.length);
@@ -169,8 +231,6 @@ TextSummary join(const TextSummary& first, const TextSummary& second) {
   decode(second.head.bytes, second.head.length, headCp, headUnits);
   s.codePoints = first.codePoints + second.codePoints + (joinedCp - aloneCp - headCp);
   s.utf16 = first.utf16 + second.utf16 + (joinedUnits - aloneUnits - headUnits);
-  s.head = frontOf(first.head, second.head);
-  s.tail = backOf(first.tail, second.tail);
   return s;
 }
 

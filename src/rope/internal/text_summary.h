@@ -24,6 +24,10 @@ struct Edge {
 };
 
 struct TextSummary {
+  // codePoints and utf16 of a summary counted for its lines alone (summarizeLines), which
+  // skips the decoding: what every line query needs.
+  static constexpr std::int32_t kUncounted = -1;
+
   std::int32_t bytes = 0;
   std::int32_t lines = 0;  // '\n' bytes
   std::int32_t codePoints = 0;
@@ -38,11 +42,22 @@ int sequenceLength(const unsigned char* text, std::size_t size);
 
 // Counts of `text` standing alone.
 TextSummary summarize(std::string_view text);
-// Counts of `first` then `second`.
+// Its bytes, breaks and edges only; code points and units kUncounted.
+TextSummary summarizeLines(std::string_view text);
+inline bool unitsCounted(const TextSummary& s) {
+  return s.codePoints != TextSummary::kUncounted;
+}
+// Counts of `first` then `second` (units uncounted when either's are).
 TextSummary join(const TextSummary& first, const TextSummary& second);
 
 // The '\n' bytes in text.
 std::int32_t countBreaks(const char* text, std::size_t size);
+// The '\n' bytes of base[from, to) added to `lines`, and `lastBreak` set to the offset
+// after the last of them (unchanged when there is none): sixteen bytes a step.
+void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t& lines,
+               std::int32_t& lastBreak);
+// The offset of the n-th '\n' (counted from 1) in text, or -1 when it holds fewer.
+std::int32_t nthBreak(const char* text, std::size_t size, std::int32_t n);
 
 // In a document whose bytes before position x end with `before` (its last three bytes, or all
 // of them) and whose bytes from x begin with `after` (the next three, or all there are):
