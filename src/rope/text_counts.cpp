@@ -320,7 +320,7 @@ void scanAtFinger(const Finger& f, std::int32_t from, std::int32_t to, LeafLines
 
 // Brings the finger's lines up to text offset p of its leaf (0 <= p <= length), from the
 // furthest point below p whose counts no edit has touched since.
-void linesAtFinger(const Rope& rope, Finger& f, std::int32_t p) {
+[[gnu::noinline]] void linesAtFinger(const Rope& rope, Finger& f, std::int32_t p) {
   FingerLines& c = f.lines;
   if (!c.named) [[unlikely]]
     nameFingerLeaf(rope, f);
@@ -433,11 +433,29 @@ std::int32_t lineOf(const Rope& rope, std::int32_t at) {
   at = clampTo(at, RopeCounter::length(rope));
   Finger* f = RopeCounter::finger(rope);
   const std::int32_t p = offsetInFinger(f, at);
-  if (p >= 0) [[likely]] {
+  if (p < 0) return lineOfGeneral(rope, at);
+  // Typing forward: the few bytes typed since the last answer, in front of the gap, with no
+  // checkpoint to keep among them, are read right here; the rest goes the long way.
+  FingerLines& c = f->lines;
+  const std::int32_t kept = f->textKept;
+  c.checkpoints = std::min<std::int32_t>(c.checkpoints, (kept >> FingerLines::kStepShift) + 1);
+  const std::int32_t from = c.known;
+  if (!c.named || from > p || from > kept || p - from >= 16 || p > f->gapAt ||
+      p >= c.checkpoints << FingerLines::kStepShift) [[unlikely]] {
     linesAtFinger(rope, *f, p);
-    return f->lines.linesBefore + f->lines.lines;
+    return c.linesBefore + c.lines;
   }
-  return lineOfGeneral(rope, at);
+  std::int32_t lines = c.lines;
+  for (std::int32_t i = from; i < p; ++i) {
+    if (f->bytes[i] == '\n') {
+      ++lines;
+      c.lastBreak = i + 1;
+    }
+  }
+  c.known = p;
+  c.lines = lines;
+  f->textKept = f->gapAt;
+  return c.linesBefore + lines;
 }
 
 std::int32_t lineStart(const Rope& rope, std::int32_t line) {

@@ -90,10 +90,15 @@ std::int32_t countBreaks(const char* text, std::size_t size) {
 
 namespace {
 
-// Bit i set where text[i] is a '\n', of 16 bytes.
-unsigned breakMask(const char* text) {
+// 0xFF where text[i] is a '\n', of 16 bytes.
+__m128i breakBytes(const char* text) {
   const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'))));
+  return _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'));
+}
+// The '\n' bytes among 16 (a sum of bytes: the build may lack a popcount instruction).
+int breaksIn(__m128i breaks) {
+  const __m128i sums = _mm_sad_epu8(_mm_and_si128(breaks, _mm_set1_epi8(1)), _mm_setzero_si128());
+  return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
 }
 
 }  // namespace
@@ -101,9 +106,10 @@ unsigned breakMask(const char* text) {
 void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t& lines,
                std::int32_t& lastBreak) {
   for (; to - from >= 16; from += 16) {
-    const unsigned mask = breakMask(base + from);
+    const __m128i breaks = breakBytes(base + from);
+    const unsigned mask = unsigned(_mm_movemask_epi8(breaks));
     if (mask != 0) {
-      lines += std::popcount(mask);
+      lines += breaksIn(breaks);
       lastBreak = from + 32 - std::countl_zero(mask);
     }
   }
@@ -118,12 +124,13 @@ void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_
 std::int32_t nthBreak(const char* text, std::size_t size, std::int32_t n) {
   std::size_t i = 0;
   for (; size - i >= 16; i += 16) {
-    unsigned mask = breakMask(text + i);
-    const int here = std::popcount(mask);
+    const __m128i breaks = breakBytes(text + i);
+    const int here = breaksIn(breaks);
     if (here < n) {
       n -= here;
       continue;
     }
+    unsigned mask = unsigned(_mm_movemask_epi8(breaks));
     while (--n > 0)
       mask &= mask - 1;
     return std::int32_t(i) + std::countr_zero(mask);
