@@ -15,16 +15,6 @@
 
 namespace ropebench {
 
-struct RopeCounter {
-  static const Node* root(const Rope& rope) { return rope.root_.get(); }
-  static std::int32_t length(const Rope& rope) { return rope.length_; }
-  // The finger, when it names a leaf.
-  static Finger* finger(const Rope& rope) {
-    Finger* f = rope.finger_;
-    return f != nullptr && f->leaf != nullptr ? f : nullptr;
-  }
-};
-
 namespace {
 
 // The summary of a subtree that no live finger's way enters, from the table or counted once
@@ -280,11 +270,13 @@ struct LeafLines {
 void scanAtFinger(const Finger& f, std::int32_t from, std::int32_t to, LeafLines& counts) {
   if (from < f.gapAt) {
     const std::int32_t stop = std::min(to, f.gapAt);
-    addBreaks(f.bytes, from, stop, counts.lines, counts.lastBreak);
+    addBreaks(f.bytes, from, stop, f.bufferSize, counts.lines, counts.lastBreak);
     from = stop;
   }
-  if (from < to) addBreaks(f.bytes + (f.bufferSize - f.length), from, to, counts.lines,
-                           counts.lastBreak);
+  if (from < to) {
+    addBreaks(f.bytes + (f.bufferSize - f.length), from, to, f.length, counts.lines,
+              counts.lastBreak);
+  }
 }
 
 // Once per leaf named: the breaks before it, from the summaries of the subtrees left of the
@@ -320,7 +312,7 @@ void scanAtFinger(const Finger& f, std::int32_t from, std::int32_t to, LeafLines
 
 // Brings the finger's lines up to text offset p of its leaf (0 <= p <= length), from the
 // furthest point below p whose counts no edit has touched since.
-[[gnu::noinline]] void linesAtFinger(const Rope& rope, Finger& f, std::int32_t p) {
+void linesAtFinger(const Rope& rope, Finger& f, std::int32_t p) {
   FingerLines& c = f.lines;
   if (!c.named) [[unlikely]]
     nameFingerLeaf(rope, f);
@@ -429,41 +421,21 @@ std::int32_t lineCount(const Rope& rope) {
   return Reader(rope).lines(RopeCounter::root(rope)) + 1;
 }
 
-std::int32_t lineOf(const Rope& rope, std::int32_t at) {
+std::int32_t lineOfOutOfLine(const Rope& rope, std::int32_t at) {
   at = clampTo(at, RopeCounter::length(rope));
   Finger* f = RopeCounter::finger(rope);
   const std::int32_t p = offsetInFinger(f, at);
   if (p < 0) return lineOfGeneral(rope, at);
-  // Typing forward: the few bytes typed since the last answer, in front of the gap, with no
-  // checkpoint to keep among them, are read right here; the rest goes the long way.
-  FingerLines& c = f->lines;
-  const std::int32_t kept = f->textKept;
-  c.checkpoints = std::min<std::int32_t>(c.checkpoints, (kept >> FingerLines::kStepShift) + 1);
-  const std::int32_t from = c.known;
-  if (!c.named || from > p || from > kept || p - from >= 16 || p > f->gapAt ||
-      p >= c.checkpoints << FingerLines::kStepShift) [[unlikely]] {
-    linesAtFinger(rope, *f, p);
-    return c.linesBefore + c.lines;
-  }
-  std::int32_t lines = c.lines;
-  for (std::int32_t i = from; i < p; ++i) {
-    if (f->bytes[i] == '\n') {
-      ++lines;
-      c.lastBreak = i + 1;
-    }
-  }
-  c.known = p;
-  c.lines = lines;
-  f->textKept = f->gapAt;
-  return c.linesBefore + lines;
+  linesAtFinger(rope, *f, p);
+  return f->lines.linesBefore + f->lines.lines;
 }
 
-std::int32_t lineStart(const Rope& rope, std::int32_t line) {
+std::int32_t lineStartOutOfLine(const Rope& rope, std::int32_t line) {
   if (line <= 0) return 0;
   if (Finger* f = RopeCounter::finger(rope)) {
     // The line of the finger's last answer, still right while no edit touched its text.
     FingerLines& c = f->lines;
-    if (c.named && c.known <= f->textKept && line == c.linesBefore + c.lines) [[likely]] {
+    if (c.named && c.known <= f->textKept && line == c.linesBefore + c.lines) {
       if (c.lastBreak >= 0) return f->start + c.lastBreak;
       if (c.lineStartBefore < 0) {
         c.lineStartBefore = c.linesBefore == 0 ? 0 : lineStartBeforeFinger(rope, *f);

@@ -29,9 +29,9 @@ namespace ropebench {
 [[nodiscard]] std::int32_t lineCount(const Rope& rope);
 // Where 0-based `line` starts; `line` is clamped to [0, lineCount], and lineStart(lineCount)
 // is the document's end, so that line l is [lineStart(l), lineStart(l + 1)).
-[[nodiscard]] std::int32_t lineStart(const Rope& rope, std::int32_t line);
+[[nodiscard]] inline std::int32_t lineStart(const Rope& rope, std::int32_t line);
 // The 0-based line holding byte `at` (the breaks before it).
-[[nodiscard]] std::int32_t lineOf(const Rope& rope, std::int32_t at);
+[[nodiscard]] inline std::int32_t lineOf(const Rope& rope, std::int32_t at);
 
 [[nodiscard]] std::int32_t codePoints(const Rope& rope);
 // The index of the code point holding byte `at`; codePoints at the end.
@@ -46,5 +46,71 @@ namespace ropebench {
 // Where the code point holding UTF-16 unit `u` starts (a pair's second unit lands on its
 // start; `u` clamped to [0, utf16Length]; the end for utf16Length).
 [[nodiscard]] std::int32_t utf16ToByte(const Rope& rope, std::int32_t u);
+
+// What an editor asks after every keystroke, the line of the cursor and where it starts,
+// is answered inline from the finger's lines when the keystroke typed forward (the
+// common case, a few loads); everything else goes out of line.
+struct RopeCounter {
+  static const Node* root(const Rope& rope) { return rope.root_.get(); }
+  static std::int32_t length(const Rope& rope) { return rope.length_; }
+  // The finger, when it names a leaf.
+  static Finger* finger(const Rope& rope) {
+    Finger* f = rope.finger_;
+    return f != nullptr && f->leaf != nullptr ? f : nullptr;
+  }
+
+  // lineOf(at), when `at` lies in the finger's leaf and only a few bytes in front of its gap
+  // were typed since the lines last looked, and no checkpoint is due among them; -1 otherwise.
+  static std::int32_t lineAtFinger(const Rope& rope, std::int32_t at) {
+    Finger* f = finger(rope);
+    if (f == nullptr) return -1;
+    FingerLines& c = f->lines;
+    const std::int64_t p = std::int64_t(at) - f->start;
+    const std::int32_t from = c.known;
+    const std::int32_t kept = f->textKept;
+    // Checkpoints past what no edit touched are void (finger_lines.h).
+    if (!c.named || from > p || from > kept || p - from >= 16 || p > f->gapAt ||
+        p >= c.checkpoints << FingerLines::kStepShift ||
+        kept < (c.checkpoints - 1) << FingerLines::kStepShift) [[unlikely]]
+      return -1;
+    std::int32_t lines = c.lines;
+    for (std::int32_t i = from; i < p; ++i) {
+      if (f->bytes[i] == '\n') {
+        ++lines;
+        c.lastBreak = i + 1;
+      }
+    }
+    c.known = std::int32_t(p);
+    c.lines = lines;
+    f->textKept = f->gapAt;
+    return c.linesBefore + lines;
+  }
+
+  // lineStart(line) for the line of the finger's last answer, still right while no edit
+  // touched its text, when a break before it in the leaf says where it starts; -1 otherwise.
+  static std::int32_t lineStartAtFinger(const Rope& rope, std::int32_t line) {
+    const Finger* f = finger(rope);
+    if (f == nullptr) return -1;
+    const FingerLines& c = f->lines;
+    if (!c.named || c.known > f->textKept || line != c.linesBefore + c.lines || c.lastBreak < 0)
+      return -1;
+    return f->start + c.lastBreak;
+  }
+};
+
+// The queries' other ways (text_counts.cpp).
+std::int32_t lineOfOutOfLine(const Rope& rope, std::int32_t at);
+std::int32_t lineStartOutOfLine(const Rope& rope, std::int32_t line);
+
+inline std::int32_t lineOf(const Rope& rope, std::int32_t at) {
+  // Offsets inside the finger's leaf are inside the document: no clamp to pass first.
+  const std::int32_t line = RopeCounter::lineAtFinger(rope, at);
+  return line >= 0 ? line : lineOfOutOfLine(rope, at);
+}
+
+inline std::int32_t lineStart(const Rope& rope, std::int32_t line) {
+  const std::int32_t start = RopeCounter::lineStartAtFinger(rope, line);
+  return start >= 0 ? start : lineStartOutOfLine(rope, line);
+}
 
 }  // namespace ropebench

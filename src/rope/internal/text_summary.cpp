@@ -103,21 +103,32 @@ int breaksIn(__m128i breaks) {
 
 }  // namespace
 
-void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t& lines,
-               std::int32_t& lastBreak) {
-  for (; to - from >= 16; from += 16) {
-    const __m128i breaks = breakBytes(base + from);
+void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
+               std::int32_t& lines, std::int32_t& lastBreak) {
+  while (from < to) {
+    if (from + 16 > readable) {
+      for (; from < to; ++from) {
+        if (base[from] == '\n') {
+          ++lines;
+          lastBreak = from + 1;
+        }
+      }
+      return;
+    }
+    __m128i breaks = breakBytes(base + from);
+    if (to - from < 16) {
+      // Only the bytes before `to` count.
+      alignas(16) static constexpr char kFirst[32] = {-1, -1, -1, -1, -1, -1, -1, -1,
+                                                      -1, -1, -1, -1, -1, -1, -1, -1};
+      breaks = _mm_and_si128(
+          breaks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst + 16 - (to - from))));
+    }
     const unsigned mask = unsigned(_mm_movemask_epi8(breaks));
     if (mask != 0) {
       lines += breaksIn(breaks);
       lastBreak = from + 32 - std::countl_zero(mask);
     }
-  }
-  for (; from < to; ++from) {
-    if (base[from] == '\n') {
-      ++lines;
-      lastBreak = from + 1;
-    }
+    from += 16;
   }
 }
 
