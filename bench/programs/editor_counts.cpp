@@ -1,4 +1,5 @@
-// ropebench_editor_counts [ROUNDS [HISTORY]]: what the counting queries (text_counts.h) cost an editor.
+// ropebench_editor_counts [ROUNDS [HISTORY]]: what the counting queries (text_counts.h) cost an
+// editor.
 //
 // Keystrokes: each whole history handed over from patch to patch as replayHistory does it,
 // alone and with what an editor asks after every patch, the line of the cursor (lineOf) and

@@ -59,10 +59,11 @@ class Reader {
     fingerText_.append(pieces.back);
     delta_ = f_->length - f_->leaf->length;
     // The way, found by the nodes it turned left at: right everywhere else.
+    std::vector<const Node*> order;  // root first
     const Node* node = root_;
     std::uint32_t k = 0;
     while (node != f_->leaf) {
-      way_.push_back(node);
+      order.push_back(node);
       if (node->kind() == NodeKind::Unary) {
         node = asUnary(node)->child;
       } else if (node->kind() == NodeKind::Branch) {
@@ -77,7 +78,23 @@ class Reader {
         raiseAuxConstructor();  // a finger whose way ends elsewhere: a corrupt rope
       }
     }
-    std::sort(way_.begin(), way_.end());
+    // The breaks under each node of the way, counted once from the leaf up: a descent asks
+    // for them at every level.
+    leafLines_ = countBreaks(fingerText_.data(), fingerText_.size());
+    std::int32_t below = leafLines_;
+    const Node* child = f_->leaf;
+    way_.resize(order.size());
+    for (std::size_t i = order.size(); i-- > 0;) {
+      const Node* n = order[i];
+      if (n->kind() == NodeKind::Branch) {
+        const Branch* b = asBranch(n);
+        below += linesOf(b->left == child ? b->right : b->left);
+      }
+      way_[i] = {n, below};
+      child = n;
+    }
+    std::sort(way_.begin(), way_.end(),
+              [](const WayNode& x, const WayNode& y) { return x.node < y.node; });
     std::sort(turned_.begin(), turned_.end());
   }
 
@@ -95,26 +112,36 @@ class Reader {
   // The breaks alone, which on the finger's way cost no decoding.
   std::int32_t lines(const Node* node) const {
     if (f_ == nullptr) return linesOf(node);
-    if (node == f_->leaf) return countBreaks(fingerText_.data(), fingerText_.size());
-    if (!std::binary_search(way_.begin(), way_.end(), node)) return linesOf(node);
-    if (node->kind() == NodeKind::Unary) return lines(asUnary(node)->child);
-    return lines(asBranch(node)->left) + lines(asBranch(node)->right);
+    if (node == f_->leaf) return leafLines_;
+    const WayNode* w = onWay(node);
+    return w != nullptr ? w->lines : linesOf(node);
   }
 
   TextSummary summary(const Node* node) const {
     if (f_ == nullptr) return summaryOf(node, true);
     if (node == f_->leaf) return summarize(fingerText_);
-    if (!std::binary_search(way_.begin(), way_.end(), node)) return summaryOf(node, true);
+    if (onWay(node) == nullptr) return summaryOf(node, true);
     if (node->kind() == NodeKind::Unary) return summary(asUnary(node)->child);
     return join(summary(asBranch(node)->left), summary(asBranch(node)->right));
   }
 
  private:
+  struct WayNode {
+    const Node* node;
+    std::int32_t lines;
+  };
+  const WayNode* onWay(const Node* node) const {
+    const auto at = std::lower_bound(way_.begin(), way_.end(), node,
+                                     [](const WayNode& w, const Node* n) { return w.node < n; });
+    return at != way_.end() && at->node == node ? &*at : nullptr;
+  }
+
   const Node* root_;
   Finger* f_ = nullptr;
   std::string fingerText_;
+  std::int32_t leafLines_ = 0;
   std::int32_t delta_ = 0;
-  std::vector<const Node*> way_;
+  std::vector<WayNode> way_;
   std::vector<const Branch*> turned_;
 };
 
@@ -331,8 +358,7 @@ void linesAtFinger(const Rope& rope, Finger& f, std::int32_t p) {
   }
   // Checkpoints are kept one after another, each time the scan passes the next.
   for (std::int32_t next = c.checkpoints << FingerLines::kStepShift;
-       c.checkpoints < FingerLines::kCheckpoints && next <= p;
-       next += FingerLines::kStep) {
+       c.checkpoints < FingerLines::kCheckpoints && next <= p; next += FingerLines::kStep) {
     scanAtFinger(f, from, next, counts);
     c.checkpointLines[c.checkpoints] = std::int16_t(counts.lines);
     c.checkpointBreak[c.checkpoints] = std::int16_t(counts.lastBreak);

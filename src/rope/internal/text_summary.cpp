@@ -154,21 +154,22 @@ std::int32_t nthBreak(const char* text, std::size_t size, std::int32_t n) {
 
 TextSummary summarizeLines(std::string_view text) {
   TextSummary s;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   s.bytes = std::int32_t(text.size());
   s.lines = countBreaks(text.data(), text.size());
   s.codePoints = s.utf16 = TextSummary::kUncounted;
-  const std::size_t edge = std::min<std::size_t>(3, text.size());
-  s.head.length = s.tail.length = std::uint8_t(edge);
-  std::memcpy(s.head.bytes, bytes, edge);
-  std::memcpy(s.tail.bytes, bytes + text.size() - edge, edge);
   return s;
 }
 
 TextSummary summarize(std::string_view text) {
-  TextSummary s = summarizeLines(text);
-  s.codePoints = s.utf16 = 0;
-  decode(reinterpret_cast<const unsigned char*>(text.data()), text.size(), s.codePoints, s.utf16);
+  TextSummary s;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  s.bytes = std::int32_t(text.size());
+  s.lines = countBreaks(text.data(), text.size());
+  decode(bytes, text.size(), s.codePoints, s.utf16);
+  const std::size_t edge = std::min<std::size_t>(3, text.size());
+  s.head.length = s.tail.length = std::uint8_t(edge);
+  std::memcpy(s.head.bytes, bytes, edge);
+  std::memcpy(s.tail.bytes, bytes + text.size() - edge, edge);
   return s;
 }
 
@@ -231,12 +232,13 @@ TextSummary join(const TextSummary& first, const TextSummary& second) {
   TextSummary s;
   s.bytes = first.bytes + second.bytes;
   s.lines = first.lines + second.lines;
-  s.head = frontOf(first.head, second.head);
-  s.tail = backOf(first.tail, second.tail);
-  if (!unitsCounted(first) || !unitsCounted(second)) {
+  if (!unitsCounted(first) || !unitsCounted(second)) [[likely]] {
+    // Only the lines count: the edges serve the units, which are counted afresh when asked.
     s.codePoints = s.utf16 = TextSummary::kUncounted;
     return s;
   }
+  s.head = frontOf(first.head, second.head);
+  s.tail = backOf(first.tail, second.tail);
   // The seam changes only what starts among the six bytes around it (text_summary.h).
   unsigned char window[6];
   std::memcpy(window, first.tail.bytes, first.tail.length);

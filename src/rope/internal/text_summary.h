@@ -42,7 +42,7 @@ int sequenceLength(const unsigned char* text, std::size_t size);
 
 // Counts of `text` standing alone.
 TextSummary summarize(std::string_view text);
-// Its bytes, breaks and edges only; code points and units kUncounted.
+// Its bytes and breaks only; code points and units kUncounted, edges empty.
 TextSummary summarizeLines(std::string_view text);
 inline bool unitsCounted(const TextSummary& s) {
   return s.codePoints != TextSummary::kUncounted;
