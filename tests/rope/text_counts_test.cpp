@@ -12,6 +12,7 @@
 #include "hand_built.h"
 #include "rope/internal/nodes.h"
 #include "rope/internal/rope_access.h"
+#include "rope/internal/text_summary.h"
 #include "rope/rope.h"
 #include "shape.h"
 
@@ -191,6 +192,45 @@ TEST(TextCountsTest, SequencesAcrossLeafEdgesCountAsInOnePiece) {
     for (bool balanced : {false, true}) {
       expectEveryQuery(ropeOfLeaves(cases[i], balanced),
                        "case " + std::to_string(i) + (balanced ? " balanced" : " spine"));
+    }
+  }
+}
+
+// The break scans read sixteen bytes a step, and a short tail as one masked step where the
+// buffer has room past it: breaks on either side of every step's edge, ranges ending just
+// before and after them, and buffers that end right at the range, against a byte loop.
+TEST(TextCountsTest, BreakScansAgreeWithAByteLoopAtEveryStepEdge) {
+  std::string text(70, 'x');
+  for (std::size_t at : {0u, 14u, 15u, 16u, 17u, 31u, 32u, 47u, 48u, 63u, 64u, 69u})
+    text[at] = '\n';
+  const auto size = std::int32_t(text.size());
+  for (std::int32_t from = 0; from <= size; ++from) {
+    for (std::int32_t to = from; to <= size; ++to) {
+      std::int32_t lines = 0, lastBreak = -1, wantLines = 0, wantLast = -1;
+      for (std::int32_t i = from; i < to; ++i) {
+        if (text[std::size_t(i)] == '\n') {
+          ++wantLines;
+          wantLast = i + 1;
+        }
+      }
+      // A buffer of exactly [0, to), so that reading past it would be out of bounds.
+      const std::vector<char> exact(text.begin(), text.begin() + to);
+      for (std::int32_t readable : {to, size}) {
+        const char* base = readable == to ? exact.data() : text.data();
+        lines = 0;
+        lastBreak = -1;
+        addBreaks(base, from, to, readable, lines, lastBreak);
+        ASSERT_EQ(lines, wantLines) << from << ".." << to << " readable " << readable;
+        ASSERT_EQ(lastBreak, wantLast) << from << ".." << to << " readable " << readable;
+      }
+      for (std::int32_t n = 1; n <= wantLines + 1; ++n) {
+        std::int32_t seen = 0, want = -1;
+        for (std::int32_t i = from; i < to && want < 0; ++i) {
+          if (text[std::size_t(i)] == '\n' && ++seen == n) want = i - from;
+        }
+        ASSERT_EQ(nthBreak(exact.data() + from, std::size_t(to - from), n), want)
+            << from << ".." << to << " break " << n;
+      }
     }
   }
 }
