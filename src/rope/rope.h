@@ -29,6 +29,7 @@
 
 #include <cstdint>
 #include <forward_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -36,6 +37,12 @@
 #include "rope/internal/node_ref.h"
 
 namespace ropebench {
+
+class Rope;
+enum class TreeChecks;
+// The tree checker of validate.h, which builds with ROPEBENCH_VALIDATE_EDITS run after
+// every edit.
+void assertValid(const Rope& rope, const char* after);
 
 class Rope {
  public:
@@ -102,6 +109,7 @@ class Rope {
   friend struct RopeEraser;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
   friend bool hasOpenGap(const Rope& rope);
+  friend std::string treeFault(const Rope& rope, TreeChecks checks);
 };
 
 [[gnu::always_inline]] inline bool Rope::insertAtFinger(std::int32_t position,
@@ -143,9 +151,16 @@ void insertBorrowedOutOfLine(Rope& rope, std::int32_t position, std::string_view
 // only be assigned to or destroyed, as after a move.
 [[gnu::always_inline]] inline void insertInto(Rope& rope, std::int32_t position,
                                               std::string_view text) {
-  if (rope.insertAtFinger(position, text)) [[likely]]
+  if (rope.insertAtFinger(position, text)) [[likely]] {
+#if ROPEBENCH_VALIDATE_EDITS
+    assertValid(rope, "an insert at the finger");
+#endif
     return;
+  }
   insertOutOfLine(rope, position, text);
+#if ROPEBENCH_VALIDATE_EDITS
+  assertValid(rope, "an insert");
+#endif
 }
 
 inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
