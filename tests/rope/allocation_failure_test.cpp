@@ -257,6 +257,12 @@ std::vector<Case> allCases() {
                    !kPathCopyBuild});
   cases.push_back(
       {"erase in a deep leaf", deepShapeForErase(), Given::HandedOver, {}, {12, 3, true}, true});
+  // Erases that change the shape of a tree too deep for its length, so that the depth
+  // guard rebuilds it over its leaves: its nodes, and the room of its walk.
+  for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow}) {
+    cases.push_back(
+        {"erase rebuilds a tree too deep", testing::combShape(70), given, {}, {0, 10, true}, true});
+  }
   for (const testing::FailedInsertCase& c : testing::kFailedInserts) {
     cases.push_back({c.name,
                      c.shape,
