@@ -47,7 +47,7 @@ CLI::Validator wholeNumber(long long low, long long high) {
         }
         return {};
       },
-      "INT");
+      "");
 }
 
 // Every line about the command line ends by saying where the options are listed.
@@ -67,12 +67,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, std::ostre
       "(all four when none is given).",
       "ropereplay");
   app.option_defaults()->always_capture_default();
-  app.add_option("traces", options.traces, "Files or compiled-in history names")
+  app.add_option("traces", options.traces,
+                 "Files ('-': standard input) or compiled-in history names")
       ->default_str("svelte rust23 tesk23 automerge");
   // A repeated --mode adds its modes to the list, as a comma does.
   app.add_option("--mode", modeList,
                  "Comma-separated: handed (each version handed over), copied (path copied, "
-                 "the old version kept until each edit returns), kept (every version kept)")
+                 "the old version kept until each edit returns), kept (every version kept); given "
+                 "again, its modes are added")
       ->check(modeListProblem)
       ->join(',');
   app.add_option("--rounds", options.rounds, "Timed replays of each trace and mode")
@@ -80,8 +82,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv, std::ostre
   std::size_t loadLimitMiB = kDefaultLoadLimitMiB;
   app.add_option("--load-limit", loadLimitMiB,
                  "MiB of JSON text (inflated, for gzip) that one trace may hold; a larger one "
-                 "is refused without being read further. Loading takes at most about 10 "
-                 "times this in memory")
+                 "is refused without being read further. A load takes at most about 18 "
+                 "times this in memory, for a file of nothing but empty patches")
       ->check(wholeNumber(1, 4095));
   // A flag's default is off; said in its text, since the help shows no default for flags.
   app.add_flag("--insert-only", options.insertOnly,
