@@ -136,13 +136,15 @@ TEST(LoadedTraces, TakeWhatOtherToolsWrite) {
   ::dup2(file, STDIN_FILENO);
   ::close(file);
   std::optional<LoadedTrace> piped;
+  std::string failure;
   try {
     piped = loadTraceFile("-");
-  } catch (...) {
+  } catch (const std::exception& e) {
+    failure = e.what();  // standard input is put back first
   }
   ::dup2(standardInput, STDIN_FILENO);
   ::close(standardInput);
-  ASSERT_TRUE(piped);
+  ASSERT_TRUE(piped) << failure;
   EXPECT_EQ(piped->bytes, "ab");
 }
 
