@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <new>
+#include <stdexcept>
 
 #include "replay/load_error.h"
 #include "replay/load_progress.h"
@@ -72,6 +73,9 @@ Subjects loadSubjects(const std::vector<std::string>& names, const LoadLimit& li
       err << "ropereplay: " << shown << ": " << e.what() << '\n';
       subjects.anyRefused = true;
     } catch (const std::bad_alloc&) {
+      err << "ropereplay: " << shown << ": not enough memory to load it\n";
+      subjects.anyRefused = true;
+    } catch (const std::length_error&) {  // a container asked for more than it can hold
       err << "ropereplay: " << shown << ": not enough memory to load it\n";
       subjects.anyRefused = true;
     }
