@@ -424,8 +424,26 @@ std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
   }
 }
 
+// The line start the last lineOf of a rope without a finger found in the cursor's leaf:
+// what an editor asks next, which would otherwise descend again by the lines. Read and
+// written with the table's lock held; right while that rope keeps its root, length and
+// summaryForgets.
+struct LineAnswer {
+  const Node* root = nullptr;
+  std::int32_t length = -1;
+  std::uint64_t forgets = 0;
+  std::int32_t line = -1;
+  std::int32_t start = 0;
+};
+LineAnswer lastAnswer;
+
 [[gnu::noinline]] std::int32_t lineStartGeneral(const Rope& rope, std::int32_t line) {
   const auto hold = lockSummaries();
+  if (RopeCounter::finger(rope) == nullptr && lastAnswer.line == line &&
+      lastAnswer.root == RopeCounter::root(rope) &&
+      lastAnswer.length == RopeCounter::length(rope) && lastAnswer.forgets == summaryForgets()) {
+    return lastAnswer.start;
+  }
   const Reader reader(rope);
   const Spot spot = leafByCount(reader, line, Count::Lines);
   const std::int32_t i = nthBreak(spot.text.data(), spot.text.size(), line - spot.before.lines);
@@ -433,11 +451,68 @@ std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
   return i < 0 ? RopeCounter::length(rope) : spot.start + i + 1;
 }
 
+// Where the last break of `node`'s subtree, which holds one, ends; the subtree starts at
+// `start`.
+std::int32_t afterLastBreak(const Reader& reader, const Node* node, std::int32_t start) {
+  for (;;) {
+    if (node->kind() == NodeKind::Unary) {
+      node = asUnary(node)->child;
+    } else if (node->kind() == NodeKind::Branch) {
+      const Branch* b = asBranch(node);
+      const bool right = reader.lines(b->right) > 0;
+      if (right) start += reader.leftLength(b);
+      node = right ? b->right : b->left;
+    } else {
+      const std::string_view text = reader.text(asLeaf(node));
+      return start + std::int32_t(text.rfind('\n')) + 1;
+    }
+  }
+}
+
+// The line holding byte `at` (0 < at <= length), read from the leaf holding byte at - 1, so
+// that a cursor at a leaf's front reads the text before it; for a rope without a finger,
+// where that line starts is kept for the lineStart that follows.
 [[gnu::noinline]] std::int32_t lineOfGeneral(const Rope& rope, std::int32_t at) {
+  if (at <= 0) return 0;
   const auto hold = lockSummaries();
   const Reader reader(rope);
-  const Spot spot = leafAt(reader, at, Need::Lines);
-  return spot.before.lines + countBreaks(spot.text.data(), std::size_t(at - spot.start));
+  const Node* node = reader.root();
+  std::int32_t before = 0, start = 0;
+  const Node* holder = nullptr;  // the last subtree passed on the left that holds a break
+  std::int32_t holderStart = 0;
+  for (;;) {
+    if (node->kind() == NodeKind::Unary) {
+      node = asUnary(node)->child;
+    } else if (node->kind() == NodeKind::Branch) {
+      const Branch* b = asBranch(node);
+      const std::int32_t k = reader.leftLength(b);
+      if (at - 1 - start < k) {
+        node = b->left;
+      } else {
+        if (const std::int32_t lines = reader.lines(b->left); lines > 0) {
+          before += lines;
+          holder = b->left;
+          holderStart = start;
+        }
+        start += k;
+        node = b->right;
+      }
+    } else {
+      break;
+    }
+  }
+  const std::string_view text = reader.text(asLeaf(node));
+  LeafLines counts;
+  addBreaks(text.data(), 0, at - start, std::int32_t(text.size()), counts.lines, counts.lastBreak);
+  const std::int32_t line = before + counts.lines;
+  if (RopeCounter::finger(rope) == nullptr && line > 0) {
+    const std::int32_t lineStart = counts.lastBreak >= 0
+                                       ? start + counts.lastBreak
+                                       : afterLastBreak(reader, holder, holderStart);
+    lastAnswer = {RopeCounter::root(rope), RopeCounter::length(rope), summaryForgets(), line,
+                  lineStart};
+  }
+  return line;
 }
 
 }  // namespace

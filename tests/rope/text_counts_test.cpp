@@ -196,6 +196,52 @@ TEST(TextCountsTest, SequencesAcrossLeafEdgesCountAsInOnePiece) {
   }
 }
 
+// lineOf on a rope without a finger keeps where the line starts for the lineStart that
+// follows; any change of the rope between the two must void it, however it changes: a
+// general edit in place, an edit that names a finger, an edit of a copy (the original keeps
+// its answer), or another value assigned.
+TEST(TextCountsTest, ALineStartKeptByLineOfDoesNotOutliveAChange) {
+  const std::string longText(1500, 'z');  // a general insert: no leaf takes it whole
+  using Edit = void (*)(Rope&, Rope&, const std::string&);
+  const std::pair<const char*, Edit> edits[] = {
+      {"a long insert in front", [](Rope& r, Rope&, const std::string& t) { insertInto(r, 0, t); }},
+      {"a byte typed in front", [](Rope& r, Rope&, const std::string&) { insertInto(r, 1, "q"); }},
+      {"an erase across leaves and an insert of as many bytes",
+       [](Rope& r, Rope&, const std::string&) {
+         eraseFrom(r, 1, 6);
+         insertInto(r, 0, "123456");
+       }},
+      // Same root and length, no finger left, other lines: only the forgotten nodes tell.
+      {"a break typed in front, the last byte erased, then copied",
+       [](Rope& r, Rope& copy, const std::string&) {
+         insertInto(r, 0, "\n");
+         eraseFrom(r, r.length() - 1, 1);
+         copy = r;
+       }},
+      {"a copy edited",
+       [](Rope& r, Rope& copy, const std::string&) {
+         copy = r;
+         insertInto(copy, 0, "qq");
+       }},
+      {"another value",
+       [](Rope& r, Rope&, const std::string&) { r = insert(emptyRope(), 0, "x\ny\nzz\nw"); }},
+  };
+  for (const auto& [name, edit] : edits) {
+    for (std::int32_t at : {3, 6, 9, 14}) {
+      Rope rope = ropeOfLeaves({"ab\ncd", "ef", "gh\nij", "kl\n", "mnop"}, true);
+      Rope copy = emptyRope();
+      const std::int32_t line = lineOf(rope, at);
+      edit(rope, copy, longText);
+      const std::string where = std::string(name) + " after lineOf " + std::to_string(at);
+      EXPECT_EQ(lineStart(rope, line), Model(documentOf(rope)).lineStart(line)) << where;
+      EXPECT_EQ(lineStart(copy, line), Model(documentOf(copy)).lineStart(line)) << where;
+      // The answer asked again, and for the copy's line, agrees too.
+      const std::int32_t again = lineOf(rope, at);
+      EXPECT_EQ(lineStart(rope, again), Model(documentOf(rope)).lineStart(again)) << where;
+    }
+  }
+}
+
 // The break scans read sixteen bytes a step, and a short tail as one masked step where the
 // buffer has room past it: breaks on either side of every step's edge, ranges ending just
 // before and after them, and buffers that end right at the range, against a byte loop.

@@ -36,6 +36,7 @@ class SummaryTable {
   }
 
   void erase(const Node* node) {
+    ++forgets_;
     if (used_ == 0) return;
     std::size_t i = home(node);
     while (slots_[i].node != node) {
@@ -76,6 +77,11 @@ class SummaryTable {
 
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
+
+ public:
+  std::uint64_t forgets_ = 0;  // nodes forgotten, found or not
+
+ private:
   int shift_ = 64;
 };
 
@@ -128,6 +134,10 @@ void forgetSummariesOnPath(Node* const* levels, std::size_t count, const Node* l
 
 std::unique_lock<std::mutex> lockSummaries() {
   return std::unique_lock<std::mutex>(tableLock);
+}
+
+std::uint64_t summaryForgets() {
+  return table.forgets_;
 }
 
 const TextSummary* keptSummary(const Node* node) {

@@ -43,6 +43,10 @@ void forgetSummariesOnPath(Node* const* levels, std::size_t count, const Node* l
 // The table itself, for the queries, which hold the lock while they read and fill it.
 std::unique_lock<std::mutex> lockSummaries();
 const TextSummary* keptSummary(const Node* node);
+// How many times a node was forgotten so far: every change of a rope without a finger
+// (which changes its own leaf and way unseen) forgets a node of it first, so an answer
+// about such a rope holds while the count and its root stay as they were.
+std::uint64_t summaryForgets();
 void keepSummary(const Node* node, const TextSummary& summary);
 
 }  // namespace ropebench
