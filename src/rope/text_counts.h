@@ -87,14 +87,14 @@ struct RopeCounter {
   }
 
   // lineStart(line) for the line of the finger's last answer, still right while no edit
-  // touched its text, when a break before it in the leaf says where it starts; -1 otherwise.
+  // touched its text: after the last break before it in the leaf, or where the line holding
+  // the leaf's front starts, once known; -1 otherwise.
   static std::int32_t lineStartAtFinger(const Rope& rope, std::int32_t line) {
     const Finger* f = finger(rope);
     if (f == nullptr) return -1;
     const FingerLines& c = f->lines;
-    if (!c.named || c.known > f->textKept || line != c.linesBefore + c.lines || c.lastBreak < 0)
-      return -1;
-    return f->start + c.lastBreak;
+    if (!c.named || c.known > f->textKept || line != c.linesBefore + c.lines) return -1;
+    return c.lastBreak >= 0 ? f->start + c.lastBreak : c.lineStartBefore;
   }
 };
 
