@@ -25,8 +25,11 @@
 #include <string_view>
 #include <utility>
 
+#include "rope/chunks.h"
 #include "rope/internal/gap_buffer.h"
 #include "rope/internal/node_ref.h"
+#include "rope/rope_file.h"
+#include "rope/rope_ranges.h"
 
 namespace ropebench {
 
@@ -93,6 +96,7 @@ class Rope {
   friend struct RopeEraser;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
   friend bool hasOpenGap(const Rope& rope);
+  friend struct RopeNodes;
 };
 
 [[gnu::always_inline]] inline bool Rope::insertAtFinger(std::int32_t position,

@@ -42,14 +42,16 @@ bool tooDeep(const Node* root, std::int32_t length, std::int32_t at) {
 }
 
 NodeRef balancedTree(const Node* root) {
-  std::vector<NodeRef> level;
+  std::vector<SizedNode> level;
   std::vector<const Node*> pending{root};  // right before left, so leaves come in order
   while (!pending.empty()) {
     const Node* node = pending.back();
     pending.pop_back();
     switch (node->kind()) {
       case NodeKind::Leaf:
-        if (asLeaf(node)->length > 0) level.push_back(NodeRef::share(const_cast<Node*>(node)));
+        if (asLeaf(node)->length > 0) {
+          level.push_back({NodeRef::share(const_cast<Node*>(node)), asLeaf(node)->length});
+        }
         break;
       case NodeKind::Unary:
         pending.push_back(asUnary(node)->child);
@@ -62,17 +64,26 @@ NodeRef balancedTree(const Node* root) {
         raiseAuxConstructor();
     }
   }
+  return pairLevels(std::move(level));
+}
+
+NodeRef pairLevels(std::vector<SizedNode> level) {
   if (level.empty()) return emptyLeaf();
   while (level.size() > 1) {
-    std::vector<NodeRef> above;
+    std::vector<SizedNode> above;
     above.reserve(level.size() / 2 + 1);
     std::size_t i = 0;
-    for (; i + 1 < level.size(); i += 2)
-      above.push_back(makeBranch(std::move(level[i]), std::move(level[i + 1])));
-    if (i < level.size()) above.push_back(makeUnary(std::move(level[i])));
+    for (; i + 1 < level.size(); i += 2) {
+      SizedNode& left = level[i];
+      SizedNode& right = level[i + 1];
+      const std::int32_t length = left.length + right.length;
+      above.push_back(
+          {makeBranchWithLength(left.length, std::move(left.node), std::move(right.node)), length});
+    }
+    if (i < level.size()) above.push_back({makeUnary(std::move(level[i].node)), level[i].length});
     level = std::move(above);
   }
-  return std::move(level.front());
+  return std::move(level.front().node);
 }
 
 }  // namespace ropebench

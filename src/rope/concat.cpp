@@ -1,0 +1,23 @@
+// concat: the two trees joined (join.h), the shorter one paired with the subtree of its
+// height on the taller one's facing spine.
+#include "rope/internal/checked.h"
+#include "rope/internal/join.h"
+#include "rope/internal/rope_nodes.h"
+#include "rope/rope.h"
+
+namespace ropebench {
+
+Rope concat(Rope left, Rope right) {
+  if (right.length() == 0) return left;
+  if (left.length() == 0) return right;
+  const std::int32_t seam = left.length();
+  const std::int32_t length = checkedAdd(left.length(), right.length());
+  NodeRef a = RopeNodes::takeTree(left);
+  NodeRef b = RopeNodes::takeTree(right);
+  const std::int32_t leftHeight = rightSpineHeight(a.get());
+  const std::int32_t rightHeight = leftSpineHeight(b.get());
+  Part joined = join({std::move(a), seam, leftHeight}, {std::move(b), length - seam, rightHeight});
+  return finishedRope(std::move(joined), seam);
+}
+
+}  // namespace ropebench
