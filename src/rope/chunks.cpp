@@ -67,8 +67,8 @@ struct ChunkWalk {
   static void trim(ChunkIterator<order>& it) {
     const std::size_t left = std::size_t(it.remaining_);
     if (it.piece_.size() <= left) return;
-    it.piece_ = forward<order>() ? it.piece_.substr(0, left)
-                                 : it.piece_.substr(it.piece_.size() - left);
+    it.piece_ =
+        forward<order>() ? it.piece_.substr(0, left) : it.piece_.substr(it.piece_.size() - left);
   }
 
   template <ChunkOrder order>
@@ -149,7 +149,8 @@ struct ChunkWalk {
       it.piece_ = at < front ? pieces.front.substr(at) : pieces.back.substr(at - front);
       if (at < front) it.pendingPiece_ = pieces.back;
     } else {
-      it.piece_ = at < front ? pieces.front.substr(0, at + 1) : pieces.back.substr(0, at + 1 - front);
+      it.piece_ =
+          at < front ? pieces.front.substr(0, at + 1) : pieces.back.substr(0, at + 1 - front);
       if (at >= front) it.pendingPiece_ = pieces.front;
     }
     trim(it);

@@ -32,8 +32,7 @@ int openNewFile(const std::string& path, std::string& name) {
   static unsigned serial = 0;
   for (int tries = 0;; ++tries) {
     name = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-    const int fd =
-        systemCalls().open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int fd = systemCalls().open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST || tries + 1 == kNamesTried) raiseFromWrite(path, Failure::sysErr(errno));
   }

@@ -52,7 +52,8 @@ std::vector<std::string> expectedPieces(const Rope& rope, std::int32_t from, std
   for (std::string_view text : flatten(rope)) {
     const std::int32_t end = at + std::int32_t(text.size());
     const std::int32_t start = std::max(at, from), stop = std::min(end, to);
-    if (start < stop) pieces.emplace_back(text.substr(std::size_t(start - at), std::size_t(stop - start)));
+    if (start < stop)
+      pieces.emplace_back(text.substr(std::size_t(start - at), std::size_t(stop - start)));
     at = end;
   }
   return pieces;

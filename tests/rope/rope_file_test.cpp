@@ -2,15 +2,15 @@
 // readFile builds, and every failure the system can give, through the system-call seam.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <new>
+#include <optional>
 #include <random>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "fake_system_calls.h"
@@ -144,10 +144,18 @@ TEST(RopeFile, ReadFailuresAreIoReportsWithTheirCause) {
   const Case cases[] = {
       {"missing", (dir / "none.txt").string(), {}, "SysErr: No such file or directory [noent]"},
       {"a folder", (dir / "folder").string(), {}, "SysErr: Is a directory [isdir]"},
-      {"unreadable", file, {{Call::Open, Answer::fails(EACCES)}}, "SysErr: Permission denied [acces]"},
+      {"unreadable",
+       file,
+       {{Call::Open, Answer::fails(EACCES)}},
+       "SysErr: Permission denied [acces]"},
       {"fstat fails", file, {{Call::Fstat, Answer::fails(EIO)}}, "SysErr: Input/output error [io]"},
-      {"a read fails", file, {{Call::Readv, Answer::fails(EIO)}}, "SysErr: Input/output error [io]"},
-      {"longer than 2^31-1 bytes", file, {{Call::Fstat, Answer::fileOfSize(std::int64_t(1) << 31)}},
+      {"a read fails",
+       file,
+       {{Call::Readv, Answer::fails(EIO)}},
+       "SysErr: Input/output error [io]"},
+      {"longer than 2^31-1 bytes",
+       file,
+       {{Call::Fstat, Answer::fileOfSize(std::int64_t(1) << 31)}},
        "Overflow"},
   };
   for (const Case& c : cases) {
@@ -177,13 +185,15 @@ TEST(RopeFile, AFailedWriteLeavesTheTargetAsItWasAndNoNewFile) {
     std::string cause;
   };
   const Case cases[] = {
-      {"the disk is full", Call::Writev, Answer::fails(ENOSPC), "SysErr: No space left on device [nospc]"},
+      {"the disk is full", Call::Writev, Answer::fails(ENOSPC),
+       "SysErr: No space left on device [nospc]"},
       {"a write takes nothing", Call::Writev, Answer::returns(0), "Fail: partial write"},
       {"the new file cannot be made", Call::Open, Answer::fails(EACCES),
        "SysErr: Permission denied [acces]"},
       {"fsync fails", Call::Fsync, Answer::fails(EIO), "SysErr: Input/output error [io]"},
       {"close fails", Call::Close, Answer::fails(EIO), "SysErr: Input/output error [io]"},
-      {"rename fails", Call::Rename, Answer::fails(EXDEV), "SysErr: Invalid cross-device link [xdev]"},
+      {"rename fails", Call::Rename, Answer::fails(EXDEV),
+       "SysErr: Invalid cross-device link [xdev]"},
   };
   const std::string target = (dir / "target.txt").string();
   for (const Case& c : cases) {

@@ -81,12 +81,11 @@ const SplitCase kSplitCases[] = {
     {"inside a leaf", "L(10)", 4, "L(4)", "L(6)"},
     {"before the document", "L(10)", -3, "L(0)", "L(10)"},
     {"past the end", "L(10)", 12, "L(10)", "L(0)"},
-    {"a cut leaf's piece merges with its sibling", "B(600,L(600),L(600))", 300, "L(300)",
-     "L(900)"},
+    {"a cut leaf's piece merges with its sibling", "B(600,L(600),L(600))", 300, "L(300)", "L(900)"},
     {"at a leaf edge", "B(600,L(600),L(600))", 600, "L(600)", "L(600)"},
     {"the halves rejoin their sides' subtrees",
-     "B(2000,B(1000,L(1000),L(1000)),B(1000,L(1000),L(1000)))", 1500,
-     "B(1000,L(1000),L(500))", "B(1500,B(500,L(500),L(1000)),U(L(1000)))"},
+     "B(2000,B(1000,L(1000),L(1000)),B(1000,L(1000),L(1000)))", 1500, "B(1000,L(1000),L(500))",
+     "B(1500,B(500,L(500),L(1000)),U(L(1000)))"},
     {"a Unary on the way", "B(2000,B(1000,L(1000),L(1000)),U(L(1000)))", 2500,
      "B(2000,B(1000,L(1000),L(1000)),U(L(500)))", "L(500)"},
 };
@@ -197,6 +196,21 @@ TEST(SplitAndConcat, TenThousandRandomStepsStayWithinTheDepthBound) {
   std::printf("deepest leaf against the bound, at worst: %+d levels\n", worst);
 }
 
+// A tree deeper on one spine than the other (as erases and sibling merges leave them) taken
+// as its shorter spine's height would sink a level deeper under every concat onto it.
+TEST(SplitAndConcat, UnevenTreesConcatenatedOverAndOverStayShallow) {
+  const Rope uneven = parseRope("B(620,B(615,B(610,B(600,L(600),L(10)),L(5)),L(5)),L(700))");
+  for (bool append : {true, false}) {
+    SCOPED_TRACE(append ? "appending" : "prepending");
+    Rope rope = uneven;
+    for (int i = 0; i < 300; ++i)
+      rope = append ? concat(std::move(rope), uneven) : concat(uneven, std::move(rope));
+    EXPECT_EQ(rope.length(), 301 * uneven.length());
+    EXPECT_LE(census(rope).deepest, 24) << "at most the levels of the pairs and the tree's own";
+    EXPECT_EQ(invariantFault(rope), "");
+  }
+}
+
 // Appending and prepending small pieces one by one, the way a document is assembled: the
 // edge leaves take them while they fit, and the depth stays logarithmic.
 TEST(SplitAndConcat, AppendingAndPrependingPiecesStayShallowAndFillLeaves) {
@@ -208,7 +222,8 @@ TEST(SplitAndConcat, AppendingAndPrependingPiecesStayShallowAndFillLeaves) {
     for (int i = 0; i < 10000; ++i) {
       const std::string_view piece = std::string_view(pieces).substr(0, std::size_t(1 + i % 40));
       Rope next = insert(emptyRope(), 0, piece);
-      rope = append ? concat(std::move(rope), std::move(next)) : concat(std::move(next), std::move(rope));
+      rope = append ? concat(std::move(rope), std::move(next))
+                    : concat(std::move(next), std::move(rope));
       if (append) {
         model += piece;
       } else {

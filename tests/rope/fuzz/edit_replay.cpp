@@ -104,10 +104,15 @@ std::string part(const std::string& document, std::int64_t from, std::int64_t to
   return document.substr(std::size_t(from), std::size_t(to - from));
 }
 
+// What the depth guard promises after a split or a concat: its first and last leaf lie
+// within the bound. (Hand-built starting ropes may be deeper than it anywhere else.)
+std::string guarded(const Rope& rope) {
+  return tooDeep(rope.root(), rope.length(), 0) ? "an edge leaf deeper than the depth bound" : "";
+}
+
 // A range call chosen by `choice`, on [from, to): "" when the rope and the model agree.
 std::string rangeStep(std::uint32_t choice, std::int32_t from, std::int32_t to, Rope& rope,
-                      std::string& document,
-                      std::vector<std::pair<Rope, std::string>>& kept) {
+                      std::string& document, std::vector<std::pair<Rope, std::string>>& kept) {
   const auto n = std::int32_t(document.size());
   switch (choice % 5) {
     case 0: {  // read the range every way
@@ -136,7 +141,8 @@ std::string rangeStep(std::uint32_t choice, std::int32_t from, std::int32_t to, 
     case 3: {  // split, then join the halves again or keep one of them
       const std::size_t cut = std::size_t(std::clamp(from, 0, n));
       auto [front, back] = split(std::move(rope), from);
-      if (documentOf(front) != document.substr(0, cut) || documentOf(back) != document.substr(cut)) {
+      if (documentOf(front) != document.substr(0, cut) ||
+          documentOf(back) != document.substr(cut)) {
         return "split differs from the model";
       }
       const std::uint32_t how = choice / 5 % 4;
@@ -150,7 +156,7 @@ std::string rangeStep(std::uint32_t choice, std::int32_t from, std::int32_t to, 
       } else {
         rope = concat(std::move(front), std::move(back));
       }
-      return "";
+      return guarded(rope);
     }
     default: {  // concat with a kept version, before or after
       if (kept.empty() || document.size() > (1u << 20)) return "";
@@ -162,7 +168,7 @@ std::string rangeStep(std::uint32_t choice, std::int32_t from, std::int32_t to, 
         rope = concat(std::move(rope), other);
         document += text;
       }
-      return "";
+      return guarded(rope);
     }
   }
 }
@@ -220,10 +226,6 @@ EditReplay replayEdits(const std::uint8_t* data, std::size_t size) {
       ++replay.rangeSteps;
       if (!invariantFault(rope).empty()) {
         replay.fault = at("broken invariant after a range call", step);
-        return replay;
-      }
-      if (census(rope).deepest > depthBound(rope.length())) {
-        replay.fault = at("deeper than the depth bound after a range call", step);
         return replay;
       }
       if (documentOf(rope) != document) {
