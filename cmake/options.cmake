@@ -33,9 +33,9 @@ option(ROPEBENCH_PATH_COPY
        "Build the rope without in-place reuse and without the finger: every insert copies its path"
        OFF)
 option(ROPEBENCH_RULE_COUNTS "Count which balancing rules fire (for test and fuzzer reports)" OFF)
-set(ROPEBENCH_VALIDATE_EDITS AUTO CACHE STRING
-    "Check the whole tree after every edit: AUTO (in Debug builds), ON or OFF")
-set_property(CACHE ROPEBENCH_VALIDATE_EDITS PROPERTY STRINGS AUTO ON OFF)
+option(ROPEBENCH_VALIDATE_EDITS
+       "Check the whole tree after every insert and erase, aborting on a fault (a pass per edit)"
+       OFF)
 
 # The memory layer.
 option(ROPEBENCH_HUGE_PAGES

@@ -5,7 +5,7 @@ import pathlib
 import sys
 import unittest
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "reports"))
 
 try:
     import matplotlib
@@ -17,7 +17,8 @@ except ImportError:
 
 if plt is not None:
     import chart_layout  # noqa: E402
-import report  # noqa: E402
+import comparison_chart  # noqa: E402
+import rounds  # noqa: E402
 import scaling_report  # noqa: E402
 
 TRACES = {"svelte": 17786, "rust23": 40173, "tesk23": 137155, "automerge": 259778}
@@ -68,7 +69,7 @@ def comparison_results(builds=("",)):
             rows = {name: ns for name, ns in rows.items() if name.startswith("rope")}
         for structure, values in rows.items():
             for (trace, inserts), ns in zip(TRACES.items(), values):
-                result = report.Result(structure + suffix, trace)
+                result = rounds.Result(structure + suffix, trace)
                 for index, factor in enumerate(ROUND_FACTORS):
                     extra = {}
                     if structure in HISTORIES and HISTORIES[structure][1]:
@@ -77,16 +78,16 @@ def comparison_results(builds=("",)):
                                  "leaf_copy_bytes_per_version": bytes_ * 0.7,
                                  "memory_floor_ns_per_version": 105.0}
                     wide = 3 if structure == "rope_history_cold" and index == 2 else 1
-                    result.rounds[str(index + 1)] = report.Sample(
+                    result.rounds[str(index + 1)] = rounds.Sample(
                         sample(ns * factor * wide, inserts, **extra))
                 results[(structure + suffix, trace)] = result
         for structure, values in WHOLE.items():
             if build and not structure.startswith("whole_rope"):
                 continue
             for (trace, patches), ns in zip(PATCHES.items(), values):
-                result = report.Result(structure + suffix, trace)
+                result = rounds.Result(structure + suffix, trace)
                 for index, factor in enumerate(ROUND_FACTORS):
-                    result.rounds[str(index + 1)] = report.Sample(
+                    result.rounds[str(index + 1)] = rounds.Sample(
                         {"real_time": ns * factor * patches / 1e6, "time_unit": "ms",
                          "ns_per_patch": ns * factor, "patches": patches})
                 results[(structure + suffix, trace)] = result
@@ -194,7 +195,7 @@ class ChartsTest(unittest.TestCase):
         for builds in [("",), ("", "path_copy")]:
             with self.subTest(builds=builds):
                 context = {"trace_data": "reference", "num_cpus": 15, "mhz_per_cpu": 2596}
-                self.check(report.draw_chart(comparison_results(builds), context, plt))
+                self.check(comparison_chart.draw_chart(comparison_results(builds), context, plt))
 
     def test_the_scaling_chart_hides_nothing_and_says_which_sizes_it_shows(self):
         for sizes, axis_text in [([1, 10, 100], "automerge's edits applied 1×, 10×, 100×"),

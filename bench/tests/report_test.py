@@ -8,8 +8,13 @@ import sys
 import tempfile
 import unittest
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-import report  # noqa: E402
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "reports"))
+import peers  # noqa: E402
+import program_runs  # noqa: E402
+import rounds  # noqa: E402
+import structures  # noqa: E402
+import tables  # noqa: E402
+import targets  # noqa: E402
 
 
 def run(name, real_time, ns_per_insert, **extra):
@@ -68,22 +73,22 @@ class ReportTest(unittest.TestCase):
             run("rope_history/svelte/manual_time", 5.0, 500.0, bytes_per_version=1000.0),
             run("gnu_rope_history/svelte/manual_time", 2.5, 250.0, bytes_per_version=600.0),
         ])
-        _, results, errors = report.load_results([gap, rope])
+        _, results, errors = rounds.load_results([gap, rope])
         self.assertEqual(errors, [])
         gap_buffer = results[("gap_buffer", "svelte")]
         self.assertEqual((gap_buffer.ns_per_insert.median, gap_buffer.ms.median), (20.0, 2.0))
         rope_row = results[("rope", "svelte")]
-        self.assertEqual(report.ratio_to_gap_buffer(results, rope_row).median, 2.0)
+        self.assertEqual(peers.ratio_to_gap_buffer(results, rope_row).median, 2.0)
         # The best persistent peer of a replay is the faster of the two, here absl::Cord.
-        self.assertEqual(report.best_persistent_peer(results, rope_row).structure, "cord")
-        self.assertAlmostEqual(report.ratio_to_best_peer(results, rope_row).median, 0.2)
+        self.assertEqual(peers.best_persistent_peer(results, rope_row).structure, "cord")
+        self.assertAlmostEqual(peers.ratio_to_best_peer(results, rope_row).median, 0.2)
         # A history is compared with the other history only.
         history = results[("rope_history", "svelte")]
-        self.assertEqual(report.ratio_to_best_peer(results, history).median, 2.0)
+        self.assertEqual(peers.ratio_to_best_peer(results, history).median, 2.0)
         self.assertEqual(history.bytes_per_version.median, 1000.0)
 
         out = io.StringIO()
-        report.check_targets(results, out)
+        targets.check_targets(results, out)
         # Exactly 2× the gap buffer and exactly 12× faster than __gnu_cxx::rope both count as
         # met; 2× misses the stretch of 1.5×.
         self.assertRegex(out.getvalue(), r"handed over / gap buffer +2\.00×  \(target ≤ 2×\)  met")
@@ -96,7 +101,7 @@ class ReportTest(unittest.TestCase):
         path = self.write([run("rope/svelte/manual_time", 1.0, 10.0),
                            run("rope/svelte/manual_time", 1.0, 70.0),
                            run("rope/svelte/manual_time", 1.0, 30.0)], {"round": "4"})
-        _, results, _ = report.load_results([path])
+        _, results, _ = rounds.load_results([path])
         rope = results[("rope", "svelte")]
         self.assertEqual(list(rope.rounds), ["4"])
         self.assertEqual(rope.ns_per_insert.median, 30.0)
@@ -109,9 +114,9 @@ class ReportTest(unittest.TestCase):
             [run("rope/svelte/manual_time", 1, 250.0), run("gap_buffer/svelte/manual_time", 1, 100.0)],
             [run("rope/svelte/manual_time", 1, 60.0), run("gap_buffer/svelte/manual_time", 1, 12.0)],
         ])
-        _, results, _ = report.load_results(paths)
+        _, results, _ = rounds.load_results(paths)
         rope = results[("rope", "svelte")]
-        ratio = report.ratio_to_gap_buffer(results, rope)
+        ratio = peers.ratio_to_gap_buffer(results, rope)
         self.assertEqual((ratio.median, ratio.low, ratio.high, ratio.count), (2.5, 2.25, 3.75, 3))
         self.assertEqual((rope.ns_per_insert.median, rope.ns_per_insert.low,
                           rope.ns_per_insert.high), (60.0, 50.0, 155.0))
@@ -123,8 +128,8 @@ class ReportTest(unittest.TestCase):
             [run("cord/svelte/manual_time", 1, 90.0), run("gap_buffer/svelte/manual_time", 1, 30.0)],
             [run("gap_buffer/svelte/manual_time", 1, 1.0)],
         ])
-        _, results, _ = report.load_results(paths)
-        ratio = report.ratio_to_gap_buffer(results, results[("cord", "svelte")])
+        _, results, _ = rounds.load_results(paths)
+        ratio = peers.ratio_to_gap_buffer(results, results[("cord", "svelte")])
         self.assertEqual((ratio.median, ratio.count), (3.0, 1))
         self.assertEqual(ratio.text(".2f", "×"), "3.00×")
 
@@ -141,8 +146,8 @@ class ReportTest(unittest.TestCase):
             run("rope_history_cold/svelte/manual_time", 1, 131.0),
             run("gnu_rope_history/svelte/manual_time", 1, 499.0, bytes_per_version=600.0),
         ]
-        _, results, _ = report.load_results(self.rounds([entries]))
-        verdicts = {target.what: target.met for target in report.targets(results)}
+        _, results, _ = rounds.load_results(self.rounds([entries]))
+        verdicts = {target.what: target.met for target in targets.targets(results)}
         # No target on the bytes against the leaf-copy floor, none on the history's speed
         # against __gnu_cxx::rope's (both write about the same bytes per version).
         self.assertEqual(verdicts, {
@@ -159,7 +164,7 @@ class ReportTest(unittest.TestCase):
             "every version kept: bytes / __gnu_cxx::rope's": False,
         })
         out = io.StringIO()
-        missed = report.check_targets(results, out)
+        missed = targets.check_targets(results, out)
         self.assertEqual(len(missed), 4)
         self.assertIn("svelte: handed over / gap buffer = 2.10×", missed)
         self.assertIn("svelte: every version kept, cold / warm = 1.31×", missed)
@@ -172,9 +177,9 @@ class ReportTest(unittest.TestCase):
             [run("rope/svelte/manual_time", 1, 25.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
             [run("rope/svelte/manual_time", 1, 30.0), run("gap_buffer/svelte/manual_time", 1, 10.0)],
         ])
-        _, results, _ = report.load_results(paths)
+        _, results, _ = rounds.load_results(paths)
         out = io.StringIO()
-        missed = report.check_targets(results, out)
+        missed = targets.check_targets(results, out)
         self.assertEqual(missed, ["svelte: handed over / gap buffer = 2.50×"])
         self.assertIn("2.50× [2.00–2.75]  (target ≤ 2×; met in 1/3 rounds; the quartiles "
                       "straddle it)  MISSED", out.getvalue())
@@ -192,16 +197,16 @@ class ReportTest(unittest.TestCase):
             [history(600.0, 300.0), run("rope_history_cold/rust23/manual_time", 1, 600.0)],
             [history(400.0, 100.0), run("rope_history_cold/rust23/manual_time", 1, 600.0)],
         ])
-        _, results, _ = report.load_results(paths)
+        _, results, _ = rounds.load_results(paths)
         row = results[("rope_history", "rust23")]
         self.assertEqual(row.leaf_copy_bytes_per_version.median, 600.0)
         self.assertEqual(row.memory_floor_ns_per_version.median, 100.0)
         verdicts = {target.what: (round(target.spread.median, 3), target.met)
-                    for target in report.targets(results)}
+                    for target in targets.targets(results)}
         self.assertEqual(verdicts, {"every version kept / memory floor": (3.0, False),
                                     "every version kept, cold / warm": (1.2, True)})
         out = io.StringIO()
-        self.assertTrue(report.print_history_floors(results, out))
+        self.assertTrue(tables.print_history_floors(results, out))
         (line,) = [text for text in out.getvalue().splitlines() if text.startswith("rust23")]
         cells = [cell.strip() for cell in line.split("  ") if cell.strip()]
         self.assertEqual(cells, ["rust23", "600 B [600–600]", "900 B [900–900]",
@@ -210,18 +215,18 @@ class ReportTest(unittest.TestCase):
                                  "3.00× [2.50–3.50]", "600.0 [480.0–600.0]",
                                  "1.20× [1.10–1.35]"])
         # Without history rows there is no section.
-        self.assertFalse(report.print_history_floors({}, io.StringIO()))
+        self.assertFalse(tables.print_history_floors({}, io.StringIO()))
 
     def test_a_second_build_has_rows_and_targets_of_its_own(self):
         default = self.rounds([[run("rope/svelte/manual_time", 1, 20.0),
                                 run("gap_buffer/svelte/manual_time", 1, 10.0)]])
         second = self.rounds([[run("rope/svelte/manual_time", 1, 50.0)]], build="path_copy")
-        _, results, _ = report.load_results(default + second)
-        self.assertEqual(report.ordered_structures(results), ["rope", "rope@path_copy",
-                                                              "gap_buffer"])
-        self.assertEqual(report.label("rope@path_copy"), "rope, handed over [path-copy build]")
+        _, results, _ = rounds.load_results(default + second)
+        self.assertEqual(structures.ordered_structures(results), ["rope", "rope@path_copy",
+                                                                  "gap_buffer"])
+        self.assertEqual(structures.label("rope@path_copy"), "rope, handed over [path-copy build]")
         # The second build's rope is compared with the gap buffer of the same round.
-        (target,) = [t for t in report.targets(results, "@path_copy")
+        (target,) = [t for t in targets.targets(results, "@path_copy")
                      if t.what == "handed over / gap buffer"]
         self.assertEqual((target.spread.median, target.met), (5.0, False))
 
@@ -243,19 +248,19 @@ class ReportTest(unittest.TestCase):
         # 300/60, 300/60, 300/60 = 5×: met.
         paths = self.rounds([round_of(15.0, 300.0), round_of(14.0, 300.0),
                              round_of(20.0, 300.0)])
-        _, results, errors = report.load_results(paths)
+        _, results, errors = rounds.load_results(paths)
         self.assertEqual(errors, [])
         verdicts = {target.what: (round(target.spread.median, 3), target.met)
-                    for target in report.targets(results)}
+                    for target in targets.targets(results)}
         self.assertEqual(verdicts, {
             "whole history, handed over / gap buffer": (1.5, True),
             "whole history: __gnu_cxx::rope / handed over": (20.0, True),
             "whole history: __gnu_cxx::rope / path copied": (5.0, True),
         })
         # The insert-only table keeps its rows; the whole histories are a table of their own.
-        self.assertEqual([row.structure for row in report.table_rows(results)], ["gap_buffer"])
+        self.assertEqual([row.structure for row in tables.table_rows(results)], ["gap_buffer"])
         out = io.StringIO()
-        self.assertTrue(report.print_whole_histories(results, out))
+        self.assertTrue(tables.print_whole_histories(results, out))
         def line_of(label):
             (line,) = [text for text in out.getvalue().splitlines() if f" {label}  " in text]
             return line
@@ -265,13 +270,13 @@ class ReportTest(unittest.TestCase):
         self.assertIn(" 0.500 [0.500–0.500] (__gnu_cxx::rope, every version kept)",
                       line_of("rope, every version kept"))
         out = io.StringIO()
-        self.assertTrue(report.print_whole_depths(results, out))
+        self.assertTrue(tables.print_whole_depths(results, out))
         (line,) = [text for text in out.getvalue().splitlines() if text.startswith("automerge")]
         self.assertEqual([cell.strip() for cell in line.split("  ") if cell.strip()],
                          ["automerge", "rope, handed over", "8", "6.25", "9", "7.50"])
         # Missed by a hair in every round: 1.51× the gap buffer.
-        _, results, _ = report.load_results(self.rounds([round_of(15.1, 300.0)]))
-        missed = report.check_targets(results, io.StringIO())
+        _, results, _ = rounds.load_results(self.rounds([round_of(15.1, 300.0)]))
+        missed = targets.check_targets(results, io.StringIO())
         self.assertEqual(missed, ["automerge: whole history, handed over / gap buffer = 1.51×",
                                   "automerge: whole history: __gnu_cxx::rope / handed over "
                                   "= 19.87×"])
@@ -281,23 +286,25 @@ class ReportTest(unittest.TestCase):
                             "run_type": "iteration", "error_occurred": True,
                             "error_message": "final svelte document has 1 bytes, expected 2",
                             "real_time": 0, "time_unit": "ms"}])
-        _, results, errors = report.load_results([path])
+        _, results, errors = rounds.load_results([path])
         self.assertEqual(results, {})
         self.assertEqual(errors, ["rope/svelte/manual_time: final svelte document has 1 bytes, "
                                   "expected 2"])
 
     def test_reads_peak_memory_and_status_from_gnu_time(self):
         text = "\tMaximum resident set size (kbytes): 12292\n\tExit status: 0\n"
-        self.assertEqual(report.peak_resident_kib(text), 12292)
-        self.assertEqual(report.exit_status(text), 0)
+        self.assertEqual(program_runs.peak_resident_kib(text), 12292)
+        self.assertEqual(program_runs.exit_status(text), 0)
 
     def test_reads_the_programs_own_figures_and_which_run_they_come_from(self):
-        self.assertEqual(report.took_milliseconds("took 3 ms\ntook 14 ms\nnoise\ntook 0 ms\n"),
-                         [3, 14, 0])
-        self.assertEqual(report.program_build_and_round("/r/ropebench-runs/round-7"), ("", "7"))
-        self.assertEqual(report.program_build_and_round("/r/path_copy-round-12"),
+        self.assertEqual(
+            program_runs.took_milliseconds("took 3 ms\ntook 14 ms\nnoise\ntook 0 ms\n"),
+            [3, 14, 0])
+        self.assertEqual(program_runs.program_build_and_round("/r/ropebench-runs/round-7"),
+                         ("", "7"))
+        self.assertEqual(program_runs.program_build_and_round("/r/path_copy-round-12"),
                          ("path_copy", "12"))
-        self.assertEqual(report.program_build_and_round("/r/ropebench-run"), ("", "1"))
+        self.assertEqual(program_runs.program_build_and_round("/r/ropebench-run"), ("", "1"))
 
     def test_program_figures_are_compared_with_the_warm_replay_of_their_round(self):
         results_dir = tempfile.TemporaryDirectory()
@@ -310,24 +317,24 @@ class ReportTest(unittest.TestCase):
                 "".join(f"took {ms} ms\n" for ms in took))
             run_dir.joinpath("time.txt").write_text(
                 "\tMaximum resident set size (kbytes): 1000\n\tExit status: 0\n")
-            for trace in report.TRACES:
+            for trace in structures.TRACES:
                 run_dir.joinpath(f"{trace}_gap.txt").write_text(trace)
             run_dirs.append(str(run_dir))
         # Warm svelte: 2 ms in round 1, 1 ms in round 2: ratios 1 and 4, median 2.5; the
         # others 4 ms: automerge at exactly 1.5× is met.
         paths = self.rounds([[run(f"rope/{trace}/manual_time", 2.0 if trace == "svelte" else 4.0,
-                                  1.0) for trace in report.TRACES],
+                                  1.0) for trace in structures.TRACES],
                              [run(f"rope/{trace}/manual_time", 1.0 if trace == "svelte" else 4.0,
-                                  1.0) for trace in report.TRACES]])
-        _, results, _ = report.load_results(paths)
+                                  1.0) for trace in structures.TRACES]])
+        _, results, _ = rounds.load_results(paths)
         out = io.StringIO()
-        missed, problems = report.report_program(run_dirs, results, False, out)
+        missed, problems = program_runs.report_program(run_dirs, results, False, out)
         self.assertEqual(problems, [])
         self.assertEqual(missed, ["svelte: ropebench took 2.50× the warm median"])
         self.assertIn("took 3.0 ms [2.5–3.5]", out.getvalue())
         self.assertIn("2 fresh runs", out.getvalue())
         # With the reference data, the result files must be the reference documents.
-        _, problems = report.report_program(run_dirs[:1], results, True, io.StringIO())
+        _, problems = program_runs.report_program(run_dirs[:1], results, True, io.StringIO())
         self.assertEqual(len(problems), 4)
 
 

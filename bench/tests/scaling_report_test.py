@@ -7,7 +7,7 @@ import tempfile
 import textwrap
 import unittest
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "reports"))
 import scaling_report  # noqa: E402
 
 

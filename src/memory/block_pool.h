@@ -26,7 +26,11 @@ namespace ropebench {
 
 class BlockPool {
  public:
-  // blockSize: a multiple of 8, at most 1024.
+  // The largest block a pool hands out: the process-wide reserve keeps one list per
+  // block size up to it (pool_reserve.cpp).
+  static constexpr std::uint32_t kMaxBlockSize = 1024;
+
+  // blockSize: a multiple of 8, at most kMaxBlockSize.
   constexpr explicit BlockPool(std::uint32_t blockSize) : blockSize_(blockSize) {}
   BlockPool(const BlockPool&) = delete;
   BlockPool& operator=(const BlockPool&) = delete;

@@ -2,6 +2,8 @@
 // lock.
 #include "memory/pool_reserve.h"
 
+#include "memory/block_pool.h"
+
 #include <algorithm>
 #include <mutex>
 #include <new>
@@ -20,8 +22,8 @@ struct Range {
 struct Reserve {
   std::mutex lock;
   // By block size / 8; ranges[0] holds the stretches for any use.
-  FreeChain chains[1024 / 8 + 1];
-  Range* ranges[1024 / 8 + 1] = {};
+  FreeChain chains[BlockPool::kMaxBlockSize / 8 + 1];
+  Range* ranges[BlockPool::kMaxBlockSize / 8 + 1] = {};
 };
 constinit Reserve reserve;
 

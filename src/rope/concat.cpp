@@ -6,6 +6,7 @@
 #include "rope/internal/join.h"
 #include "rope/internal/rope_nodes.h"
 #include "rope/rope.h"
+#include "rope/validate.h"
 
 namespace ropebench {
 
@@ -23,7 +24,11 @@ Rope concat(Rope left, Rope right) {
   const std::int32_t leftHeight = std::max(rightSpineHeight(a.get()), leftSpineHeight(a.get()));
   const std::int32_t rightHeight = std::max(leftSpineHeight(b.get()), rightSpineHeight(b.get()));
   Part joined = join({std::move(a), seam, leftHeight}, {std::move(b), length - seam, rightHeight});
-  return finishedRope(std::move(joined), seam);
+  Rope rope = finishedRope(std::move(joined), seam);
+#if ROPEBENCH_VALIDATE_EDITS
+  assertValid(rope, "a concat");
+#endif
+  return rope;
 }
 
 }  // namespace ropebench

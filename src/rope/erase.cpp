@@ -41,6 +41,8 @@ namespace {
 
 // The erase paths that need the inside of a Rope.
 struct RopeEraser {
+  // The whole erase, with the range clamped; eraseFrom adds the checks of a validating build.
+  static void eraseRange(Rope& rope, std::int32_t position, std::int32_t length);
   // Each path below returns false when it does not take the erase and has changed nothing.
 
   // [from, from + count) inside the finger's leaf, which keeps its shape: done in the gap.
@@ -122,7 +124,8 @@ struct RopeEraser {
   }
 };
 
-void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length) {
+[[gnu::always_inline]] inline void RopeEraser::eraseRange(Rope& rope, std::int32_t position,
+                                                          std::int32_t length) {
   if (length < 0) refuseNegativeLength(length);
   const std::int32_t end = checkedAdd(position, length);
   const std::int32_t from = std::max(position, 0);
@@ -135,6 +138,13 @@ void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length) {
                         : RopeEraser::eraseAfterDescent(rope, from, to - from);
   if (done) return;
   if (RopeEraser::eraseStepByStep(rope, from, to - from)) RopeEraser::keepShallow(rope, from);
+}
+
+void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length) {
+  RopeEraser::eraseRange(rope, position, length);
+#if ROPEBENCH_VALIDATE_EDITS
+  assertValid(rope, "an erase");
+#endif
 }
 
 Rope erase(Rope rope, std::int32_t position, std::int32_t length) {

@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <forward_list>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -32,6 +33,12 @@
 #include "rope/rope_ranges.h"
 
 namespace ropebench {
+
+class Rope;
+enum class TreeChecks;
+// The tree checker of validate.h, which builds with ROPEBENCH_VALIDATE_EDITS run after
+// every edit.
+void assertValid(const Rope& rope, const char* after);
 
 class Rope {
  public:
@@ -96,6 +103,7 @@ class Rope {
   friend struct RopeEraser;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
   friend bool hasOpenGap(const Rope& rope);
+  friend std::string treeFault(const Rope& rope, TreeChecks checks);
   friend struct RopeNodes;
 };
 
@@ -136,9 +144,16 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
 // only be assigned to or destroyed, as after a move.
 [[gnu::always_inline]] inline void insertInto(Rope& rope, std::int32_t position,
                                               std::string_view text) {
-  if (rope.insertAtFinger(position, text)) [[likely]]
+  if (rope.insertAtFinger(position, text)) [[likely]] {
+#if ROPEBENCH_VALIDATE_EDITS
+    assertValid(rope, "an insert at the finger");
+#endif
     return;
+  }
   insertOutOfLine(rope, position, text);
+#if ROPEBENCH_VALIDATE_EDITS
+  assertValid(rope, "an insert");
+#endif
 }
 
 inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {

@@ -11,6 +11,7 @@
 #include "rope/internal/rope_nodes.h"
 #include "rope/internal/rules.h"
 #include "rope/rope.h"
+#include "rope/validate.h"
 
 namespace ropebench {
 
@@ -69,7 +70,12 @@ std::pair<Rope, Rope> split(Rope rope, std::int32_t at) {
   if (at >= length) return {std::move(rope), emptyRope()};
   Halves halves = splitTree(RopeNodes::takeTree(rope), length, at);
   Rope front = finishedRope(std::move(halves.front), at);
-  return {std::move(front), finishedRope(std::move(halves.back), 0)};
+  Rope back = finishedRope(std::move(halves.back), 0);
+#if ROPEBENCH_VALIDATE_EDITS
+  assertValid(front, "a split's front half");
+  assertValid(back, "a split's back half");
+#endif
+  return {std::move(front), std::move(back)};
 }
 
 }  // namespace ropebench

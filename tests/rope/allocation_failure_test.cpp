@@ -28,6 +28,7 @@
 #include "memory/system_memory.h"
 #include "rope/internal/build_mode.h"
 #include "rope/internal/node.h"
+#include "rope/node_view.h"
 #include "rope/rope.h"
 #include "shape.h"
 
@@ -114,12 +115,7 @@ void PrintTo(const Live& l, std::ostream* out) {
 
 // Every node's reference count, in preorder.
 void collectCounts(const Node* node, std::vector<std::uint32_t>& counts) {
-  counts.push_back(node->refs());
-  if (node->kind() == NodeKind::Unary) collectCounts(asUnary(node)->child, counts);
-  if (node->kind() == NodeKind::Branch) {
-    collectCounts(asBranch(node)->left, counts);
-    collectCounts(asBranch(node)->right, counts);
-  }
+  forEachNode(node, [&](const Node& n, int) { counts.push_back(n.refs()); });
 }
 
 struct Snapshot {

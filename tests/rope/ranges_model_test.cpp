@@ -11,14 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "rope/internal/depth_guard.h"
 #include "rope/rope.h"
+#include "rope/validate.h"
 #include "shape.h"
 
 namespace ropebench {
 namespace {
 
-using test_support::census;
 using test_support::documentOf;
 using test_support::invariantFault;
 
@@ -115,8 +114,7 @@ TEST(RangesModel, RandomSequencesOfEveryCallMatchTheModel) {
       if (step % 50 == 0) {
         ASSERT_EQ(documentOf(rope), model);
         ASSERT_EQ(rope.length(), std::int32_t(model.size()));
-        ASSERT_EQ(invariantFault(rope), "");
-        ASSERT_LE(census(rope).deepest, depthBound(rope.length()));
+        ASSERT_EQ(treeFault(rope, TreeChecks::All), "");  // the depth bound included
       }
     }
     ASSERT_EQ(documentOf(rope), model);

@@ -14,6 +14,7 @@
 #include "rope/internal/checked.h"
 #include "rope/internal/nodes.h"
 #include "rope/internal/rope_access.h"
+#include "rope/node_view.h"
 #include "rope/rope.h"
 #include "shape.h"
 
@@ -163,12 +164,8 @@ Node* nodeAt(const Rope& rope, std::string_view way) {
 
 // Every node reachable from `node` that has another count than one reference.
 int nodesNotReferencedOnce(const Node* node) {
-  int others = node->refs() != 1;
-  if (node->kind() == NodeKind::Unary) return others + nodesNotReferencedOnce(asUnary(node)->child);
-  if (node->kind() == NodeKind::Branch) {
-    return others + nodesNotReferencedOnce(asBranch(node)->left) +
-           nodesNotReferencedOnce(asBranch(node)->right);
-  }
+  int others = 0;
+  forEachNode(node, [&](const Node& n, int) { others += n.refs() != 1; });
   return others;
 }
 
@@ -240,7 +237,8 @@ TEST(AuxConstructor, IntermediateNodesAreRejectedEverywhere) {
   Rope corrupt = ropeFromRoot(std::move(root), 4);
   EXPECT_EQ(kindRaisedBy([&] { (void)flatten(corrupt); }), FailureKind::AuxConstructor);
   EXPECT_EQ(kindRaisedBy([&] { (void)insert(corrupt, 3, "x"); }), FailureKind::AuxConstructor);
-  EXPECT_EQ(kindRaisedBy([&] { (void)insert(std::move(corrupt), 3, "x"); }), FailureKind::AuxConstructor);
+  EXPECT_EQ(kindRaisedBy([&] { (void)insert(std::move(corrupt), 3, "x"); }),
+            FailureKind::AuxConstructor);
   EXPECT_EQ(triple.refs(), 1u);
 }
 

@@ -4,6 +4,8 @@
 
 #include "rope/internal/nodes.h"
 #include "rope/internal/rope_access.h"
+#include "rope/node_view.h"
+#include "rope/validate.h"
 
 namespace ropebench::test_support {
 
@@ -104,56 +106,6 @@ void print(const Node* node, std::string& out) {
   }
 }
 
-void count(const Node* node, int depth, ShapeCensus& c) {
-  switch (node->kind()) {
-    case NodeKind::Leaf: {
-      int length = asLeaf(node)->length;
-      ++c.leaves;
-      c.emptyLeaves += length == 0;
-      c.longLeaves += length > 1024;
-      c.longestLeaf = std::max(c.longestLeaf, length);
-      c.shallowest = std::min(c.shallowest, depth);
-      c.deepest = std::max(c.deepest, depth);
-      return;
-    }
-    case NodeKind::Unary:
-      ++c.unaries;
-      count(asUnary(node)->child, depth + 1, c);
-      return;
-    case NodeKind::Branch:
-      ++c.branches;
-      count(asBranch(node)->left, depth + 1, c);
-      count(asBranch(node)->right, depth + 1, c);
-      return;
-    default:
-      return;
-  }
-}
-
-// Returns the subtree's length, or -1 after recording a fault.
-long long check(const Node* node, std::string& fault) {
-  switch (node->kind()) {
-    case NodeKind::Leaf:
-      return asLeaf(node)->length;
-    case NodeKind::Unary:
-      return check(asUnary(node)->child, fault);
-    case NodeKind::Branch: {
-      long long left = check(asBranch(node)->left, fault);
-      long long right = check(asBranch(node)->right, fault);
-      if (left < 0 || right < 0) return -1;
-      if (left != asBranch(node)->leftLength) {
-        fault = "leftLength " + std::to_string(asBranch(node)->leftLength) + " over a left of " +
-                std::to_string(left) + " bytes";
-        return -1;
-      }
-      return left + right;
-    }
-    default:
-      fault = "an intermediate node in a finished rope";
-      return -1;
-  }
-}
-
 }  // namespace
 
 std::string deepShape(int levels) {
@@ -194,15 +146,31 @@ std::vector<std::string> leafTexts(const Rope& rope) {
 
 ShapeCensus census(const Rope& rope) {
   ShapeCensus c;
-  count(rope.root(), 0, c);
+  forEachNode(rope, [&](const Node& node, int depth) {
+    switch (node.kind()) {
+      case NodeKind::Leaf: {
+        const int length = asLeaf(&node)->length;
+        ++c.leaves;
+        c.emptyLeaves += length == 0;
+        c.longLeaves += length > 1024;
+        c.longestLeaf = std::max(c.longestLeaf, length);
+        c.shallowest = std::min(c.shallowest, depth);
+        c.deepest = std::max(c.deepest, depth);
+        return;
+      }
+      case NodeKind::Unary:
+        ++c.unaries;
+        return;
+      default:
+        ++c.branches;
+        return;
+    }
+  });
   return c;
 }
 
 std::string invariantFault(const Rope& rope) {
-  if (rope.root()->kind() == NodeKind::Unary) return "a Unary at the root";
-  std::string fault;
-  check(rope.root(), fault);
-  return fault;
+  return treeFault(rope, TreeChecks::Structure);
 }
 
 }  // namespace ropebench::test_support

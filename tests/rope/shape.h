@@ -36,8 +36,8 @@ struct ShapeCensus {
 };
 ShapeCensus census(const Rope& rope);
 
-// Checks the invariants of a finished rope: only Leaf, Unary and Branch nodes, every
-// leftLength right, the root not a Unary. Returns a description of the first fault, or "".
+// The structure checks of treeFault (rope/validate.h), depth aside: hand-built trees in the
+// tests may be deeper than the depth guard allows. A description of the first fault, or "".
 std::string invariantFault(const Rope& rope);
 
 }  // namespace ropebench::test_support

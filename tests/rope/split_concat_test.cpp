@@ -13,6 +13,7 @@
 #include "rope/internal/nodes.h"
 #include "rope/internal/rope_access.h"
 #include "rope/rope.h"
+#include "rope/validate.h"
 #include "shape.h"
 
 namespace ropebench {
@@ -187,7 +188,7 @@ TEST(SplitAndConcat, TenThousandRandomStepsStayWithinTheDepthBound) {
       ASSERT_LE(deepest, bound) << printShape(rope);
       if (step % 97 == 0) {
         ASSERT_EQ(documentOf(rope), model);
-        ASSERT_EQ(invariantFault(rope), "");
+        ASSERT_EQ(treeFault(rope, TreeChecks::All), "");
       }
     }
   }

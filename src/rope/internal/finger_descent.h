@@ -14,6 +14,11 @@
 
 namespace ropebench {
 
+// The descent writes the left turns straight into the finger's array for as long as the
+// path fits the path stack's own room, and grows both together only past it.
+static_assert(PathStack::kInline <= Finger::kInline,
+              "the finger's inline turns must hold a path the path stack holds inline");
+
 struct FingerDescent {
   Node* node;  // where the descent ended: a leaf, or not a finished node
   std::size_t depth;

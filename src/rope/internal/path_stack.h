@@ -18,6 +18,8 @@ namespace ropebench {
 // A path entry: the node's address with the side taken in its low bit (nodes are at
 // least 8-byte aligned), so recording a level costs one store. Entries are pointers, not
 // integers, so that storing one cannot alias a count the descent keeps in a register.
+static_assert(alignof(Leaf) >= 2 && alignof(Unary) >= 2 && alignof(Branch) >= 2,
+              "a path entry keeps the side taken in the low bit of a node's address");
 inline Node* tagged(Node* node, bool wentLeft) {
   return reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(node) | std::uintptr_t(wentLeft));
 }
@@ -30,6 +32,9 @@ inline bool turnedLeft(Node* entry) {
 
 class PathStack {
  public:
+  // Levels the stack holds in its own room before it spills to the heap.
+  static constexpr std::size_t kInline = 64;
+
   PathStack() = default;
   PathStack(const PathStack&) = delete;
   PathStack& operator=(const PathStack&) = delete;
@@ -60,7 +65,6 @@ class PathStack {
   bool unique(std::size_t i) const { return i < uniqueLevels_; }
 
  private:
-  static constexpr std::size_t kInline = 64;
   Node* inline_[kInline];
   Node** entries_ = inline_;
   std::size_t size_ = 0;

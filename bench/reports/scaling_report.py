@@ -31,6 +31,11 @@ import statistics
 import subprocess
 import sys
 
+import chart_file
+import chart_layout
+from columns import column_widths, render_row, rule
+from failures import exit_status
+
 SIZES = [1, 10, 100]
 SCENARIOS = {
     "concatenated": "concatenated copies (copy k shifted by the document's length)",
@@ -205,15 +210,13 @@ def table(points, notes):
                 lines.append(([""] * 3 + ["documents: " + notes[copies]] + [""] * 5, ""))
             lines.append(([""] * len(header), ""))
     rows = [cells for cells, _ in lines if not cells[3].startswith("documents: ")]
-    widths = [max(len(row[i]) for row in rows + [header]) for i in range(len(header))]
+    widths = column_widths(header, rows)
     numeric = {2, 4, 5, 6, 7}
 
     def render(cells, note=""):
-        text = "  ".join(cell.rjust(widths[i]) if i in numeric else cell.ljust(widths[i])
-                         for i, cell in enumerate(cells))
-        return (text.rstrip() + ("  " + note if note else "")).rstrip()
+        return (render_row(cells, widths, numeric) + ("  " + note if note else "")).rstrip()
 
-    out = [render(header), "  ".join("-" * width for width in widths)]
+    out = [render(header), rule(widths)]
     for cells, note in lines:
         if cells[3].startswith("documents: "):
             out.append(" " * (sum(widths[:3]) + 6) + cells[3])
@@ -225,23 +228,8 @@ def table(points, notes):
 def write_chart(points, path, limit=LIMIT_SECONDS):
     """Writes the chart; returns False, having said why, when matplotlib is not there. Says
     on standard error what the chart hides, if anything."""
-    try:
-        import matplotlib
-
-        matplotlib.use("Agg")
-        import matplotlib.pyplot as plt
-    except ImportError:
-        print("scaling_report.py: no chart: matplotlib is not installed "
-              "(Debian: python3-matplotlib)", file=sys.stderr)
-        return False
-    import chart_layout
-
-    figure = draw_chart(points, limit, plt)
-    figure.savefig(path)
-    for problem in chart_layout.hidden_labels(figure):
-        print(f"scaling_report.py: the chart hides a label: {problem}", file=sys.stderr)
-    plt.close(figure)
-    return True
+    return chart_file.write(path, lambda plt: draw_chart(points, limit, plt),
+                            "scaling_report.py")
 
 
 def size_axis_text(copies):
@@ -256,8 +244,6 @@ def size_axis_text(copies):
 def draw_chart(points, limit, plt):
     """The scaling chart, laid out: one plot per scenario, the legend to their right."""
     from matplotlib.ticker import NullLocator
-
-    import chart_layout
 
     colours = {"rope": "#1f77b4", "rope_path_copy": "#17becf", "gnu_rope": "#d62728",
                "std_string": "#8c564b", "gap_buffer": "#2ca02c"}
@@ -280,9 +266,8 @@ def draw_chart(points, limit, plt):
             spreads = [p.spread("ns_per_insert") for p in series]
             errors = [[y - s[0] for y, s in zip(ys, spreads)],
                       [s[1] - y for y, s in zip(ys, spreads)]]
-            # matplotlib leaves out of legends every label that starts with an underscore.
-            legend = "libstdc++ " + label if label.startswith("_") else label
-            axis.errorbar(xs, ys, yerr=errors, marker="o", capsize=3, label=legend,
+            axis.errorbar(xs, ys, yerr=errors, marker="o", capsize=3,
+                          label=chart_layout.legend_text(label),
                           color=colours[structure])
             for x, y in zip(xs, ys):
                 labels.append(axis.annotate(f"{y:,.0f}", (x, y), xytext=(6, 0),
@@ -355,12 +340,7 @@ def main():
     chart = results / "scaling.png"
     if write_chart(points, chart, args.limit_seconds):
         print(f"\nchart: {chart}")
-    if problems:
-        print("\nFAILED:", file=sys.stderr)
-        for problem in problems:
-            print(f"  {problem}", file=sys.stderr)
-        return 1
-    return 0
+    return exit_status(problems)
 
 
 if __name__ == "__main__":

@@ -1,8 +1,15 @@
-"""Keeping the benchmark charts readable: legends given as many columns as their room
-allows, value labels moved apart where they would overlap, and a check that finds any
-label another label or a legend hides, any legend on a plot and anything off the figure.
+"""Keeping the benchmark charts readable: legend texts that matplotlib shows, legends
+given as many columns as their room allows, value labels moved apart where they would
+overlap, and a check that finds any label another label or a legend hides, any legend on
+a plot and anything off the figure.
 
 Every measure is taken from a drawn figure (Agg), in display pixels."""
+
+
+def legend_text(text):
+    """The text as a legend shows it: matplotlib leaves out of legends every label that
+    starts with an underscore."""
+    return "libstdc++ " + text if text.startswith("_") else text
 
 
 def renderer_of(figure):
