@@ -33,6 +33,10 @@ option(ROPEBENCH_PATH_COPY
        "Build the rope without in-place reuse and without the finger: every insert copies its path"
        OFF)
 option(ROPEBENCH_RULE_COUNTS "Count which balancing rules fire (for test and fuzzer reports)" OFF)
+# (A build folder may still hold AUTO from when this was a three-way choice: that meant off.)
+if(ROPEBENCH_VALIDATE_EDITS STREQUAL "AUTO")
+  unset(ROPEBENCH_VALIDATE_EDITS CACHE)
+endif()
 option(ROPEBENCH_VALIDATE_EDITS
        "Check the whole tree after every insert and erase, aborting on a fault (a pass per edit)"
        OFF)

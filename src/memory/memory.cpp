@@ -1,8 +1,6 @@
 // Text buffers of sixteen size classes and heap texts, and the counts of what is live.
 #include "memory/memory.h"
 
-#include <iterator>
-
 #include "memory/pool_chunks.h"
 #include "memory/system_memory.h"
 
@@ -11,14 +9,15 @@ namespace ropebench {
 namespace {
 
 // Index c - 1 holds the pool of TextStore c, blocks of 64 * c bytes; one set per thread.
-thread_local constinit BlockPool textPools[16] = {
+constexpr std::size_t kTextPools = 16;
+thread_local constinit BlockPool textPools[kTextPools] = {
     BlockPool{64},  BlockPool{128}, BlockPool{192}, BlockPool{256}, BlockPool{320}, BlockPool{384},
     BlockPool{448}, BlockPool{512}, BlockPool{576}, BlockPool{640}, BlockPool{704}, BlockPool{768},
     BlockPool{832}, BlockPool{896}, BlockPool{960}, BlockPool{1024}};
 thread_local std::size_t heapTexts = 0;
 // One pool per pooled size class, the largest within what a pool's blocks may be.
-static_assert(std::size(textPools) == std::size_t(TextStore::Pooled1024) &&
-              std::size(textPools) == std::size_t(TextStore::Heap) - 1);
+static_assert(kTextPools == std::size_t(TextStore::Pooled1024) &&
+              kTextPools == std::size_t(TextStore::Heap) - 1);
 static_assert(MaxPooledTextLength <= std::int32_t(BlockPool::kMaxBlockSize));
 
 }  // namespace

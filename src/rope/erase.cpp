@@ -27,6 +27,7 @@
 #include "rope/internal/path_copy.h"
 #include "rope/internal/path_stack.h"
 #include "rope/internal/rules.h"
+#include "rope/internal/summary_cache.h"
 #include "rope/rope.h"
 
 namespace ropebench {
@@ -106,6 +107,7 @@ struct RopeEraser {
     bool reshaped = false;
     while (count > 0) {
       std::int32_t step;
+      forgetSummariesOnWay(rope.root_.get(), from);
       EditResult r = eraseAt(std::move(rope.root_), rope.length_, from, count, step);
       reshaped = reshaped || r.mode != Mode::SameShape;
       rope.root_ = finishRoot(std::move(r));

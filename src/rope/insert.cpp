@@ -28,6 +28,7 @@
 #include "rope/internal/path_copy.h"
 #include "rope/internal/path_stack.h"
 #include "rope/internal/rules.h"
+#include "rope/internal/summary_cache.h"
 #include "rope/rope.h"
 
 namespace ropebench {
@@ -80,6 +81,7 @@ struct RopeInserter {
   [[gnu::noinline]] static void rebuild(Rope& rope, std::int32_t position, std::string_view text,
                                         std::int32_t newLength) {
     if (rope.finger_) forgetFinger(*rope.finger_);  // the rebuild may free what it names
+    forgetSummariesOnWay(rope.root_.get(), position);
     rope.root_ = finishRoot(insertAt(std::move(rope.root_), text, position));
     rope.length_ = newLength;
   }

@@ -103,6 +103,7 @@ class Rope {
   friend struct RopeEraser;
   friend Rope ropeFromRoot(NodeRef root, std::int32_t length);
   friend bool hasOpenGap(const Rope& rope);
+  friend struct RopeCounter;
   friend std::string treeFault(const Rope& rope, TreeChecks checks);
   friend struct RopeNodes;
 };
@@ -203,3 +204,5 @@ void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length);
 [[nodiscard]] std::forward_list<std::string_view> flatten(const Rope& rope);
 
 }  // namespace ropebench
+
+#include "rope/text_counts.h"  // IWYU pragma: export

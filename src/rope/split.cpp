@@ -10,6 +10,7 @@
 #include "rope/internal/nodes.h"
 #include "rope/internal/rope_nodes.h"
 #include "rope/internal/rules.h"
+#include "rope/internal/summary_cache.h"
 #include "rope/rope.h"
 #include "rope/validate.h"
 
@@ -35,6 +36,7 @@ Halves splitTree(NodeRef node, std::int32_t length, std::int32_t at) {
       // The back piece first: the front one may then be the leaf itself, cut in place.
       NodeRef back = pieceOf(asLeaf(node.get()), at, length);
       halves.back = {std::move(back), length - at, 0};
+      forgetSummary(node.get());  // an unshared leaf is cut where it lies
       halves.front = {cutLeaf(std::move(node), at, length - at), at, 0};
       return halves;
     }

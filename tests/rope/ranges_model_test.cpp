@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "rope/rope.h"
+#include "rope/text_counts.h"
 #include "rope/validate.h"
 #include "shape.h"
 
@@ -33,7 +34,7 @@ TEST(RangesModel, RandomSequencesOfEveryCallMatchTheModel) {
     std::string text(1 << 14, ' ');
     std::mt19937 random(3);
     for (char& c : text)
-      c = char('a' + random() % 26);
+      c = random() % 16 == 0 ? '\n' : char('a' + random() % 26);
     return text;
   }();
   for (unsigned seed = 0; seed < 6; ++seed) {
@@ -85,6 +86,9 @@ TEST(RangesModel, RandomSequencesOfEveryCallMatchTheModel) {
           const std::int32_t i = std::clamp(at, 0, n - 1);
           ASSERT_EQ(byteAt(rope, i), model[std::size_t(i)]);
         }
+        // The line counts remember summaries of nodes that split and concat then take
+        // apart or extend in place: they must not be read stale afterwards.
+        ASSERT_EQ(lineCount(rope), 1 + std::count(model.begin(), model.end(), '\n'));
       } else if (op < 84) {
         // A slice kept as a version of its own, and checked at once.
         Rope part = slice(rope, at, at + span);

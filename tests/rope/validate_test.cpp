@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "rope/internal/build_mode.h"
 #include "rope/internal/nodes.h"
 #include "rope/internal/rope_access.h"
 #include "rope/rope.h"
@@ -65,9 +66,10 @@ TEST(Validate, PassesSoundRopesWithoutSealingThem) {
   for (int i = 0; i < 50; ++i)
     insertInto(rope, 700, "typed");  // the finger's open gap, its lengths deferred above it
   eraseFrom(rope, 690, 20);
-  EXPECT_TRUE(hasOpenGap(rope));
+  // The path-copying build keeps no finger, so there is no gap to leave open.
+  EXPECT_EQ(hasOpenGap(rope), !kPathCopyBuild);
   EXPECT_EQ(treeFault(rope), "");
-  EXPECT_TRUE(hasOpenGap(rope)) << "the check sealed the rope";
+  EXPECT_EQ(hasOpenGap(rope), !kPathCopyBuild) << "the check sealed the rope";
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ bool joinUnary(Node* node, bool unique, bool owned, EditResult& r) {
   return false;
 }
 
-bool joinLeft(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t m) {
+bool joinLeft(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t m, bool erasing) {
   if (unique) {
     NodeRef right = NodeRef::adopt(node->right);
     const Node* changed = r.parts[0].get();
@@ -123,7 +123,7 @@ bool joinLeft(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t
     const std::int32_t leftLength = node->leftLength;  // bumped on the way down
     freeShell(node);
     if (r.mode == Mode::SameShape) {
-      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
+      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), erasing));
     } else if (r.mode == Mode::Grown) {
       r = growLeft(std::move(r), std::move(right), leftLength);
     } else if (r.mode == Mode::Shrunk) {
@@ -137,7 +137,7 @@ bool joinLeft(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t
   NodeRef right = NodeRef::share(node->right);
   if (r.mode == Mode::SameShape) {
     if (mergeable(r.parts[0].get(), right.get())) {
-      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), m < 0));
+      r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), erasing));
     } else {
       r.setNode(Mode::SameShape, makeBranchWithLength(checkedAdd(node->leftLength, m),
                                                       std::move(r.parts[0]), std::move(right)));
@@ -153,7 +153,7 @@ bool joinLeft(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t
   return false;
 }
 
-bool joinRight(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t m) {
+bool joinRight(Branch* node, bool unique, bool owned, EditResult& r, bool erasing) {
   if (unique) {
     NodeRef left = NodeRef::adopt(node->left);
     const Node* changed = r.parts[0].get();
@@ -169,7 +169,7 @@ bool joinRight(Branch* node, bool unique, bool owned, EditResult& r, std::int32_
     const std::int32_t leftLength = node->leftLength;
     freeShell(node);
     if (r.mode == Mode::SameShape) {
-      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
+      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), erasing));
     } else if (r.mode == Mode::Grown) {
       r = growRight(std::move(left), std::move(r), leftLength);
     } else if (r.mode == Mode::Shrunk) {
@@ -183,7 +183,7 @@ bool joinRight(Branch* node, bool unique, bool owned, EditResult& r, std::int32_
   NodeRef left = NodeRef::share(node->left);
   if (r.mode == Mode::SameShape) {
     if (mergeable(left.get(), r.parts[0].get())) {
-      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), m < 0));
+      r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), erasing));
     } else {
       r.setNode(Mode::SameShape,
                 makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
@@ -251,7 +251,8 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
                   std::int32_t eraseCount, std::int32_t length, std::int32_t& erased) {
   // An erase learns its length change at the end of the descent: its leftLengths are
   // changed then.
-  std::int32_t m = eraseCount > 0 ? 0 : std::int32_t(text.size());
+  const bool erasing = eraseCount > 0;
+  std::int32_t m = erasing ? 0 : std::int32_t(text.size());
   std::int32_t len = length;  // an erase's: the text length of `node`
   PathStack path;
   Node** entries = path.entries();  // the count stays in a local while the loop runs
@@ -265,7 +266,7 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
       if (kind != NodeKind::Leaf) raiseAuxConstructor();
       break;
     }
-    if (eraseCount > 0 && p == 0 && len <= eraseCount) break;  // a subtree it takes whole
+    if (erasing && p == 0 && len <= eraseCount) break;  // a subtree it takes whole
     if (depth == capacity) {
       entries = path.grow(depth);
       capacity = path.capacity();
@@ -292,7 +293,7 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
     unique = unique && reusable(node);
   }
   path.setLevels(depth, uniqueLevels);
-  if (eraseCount > 0) {
+  if (erasing) {
     erased = p == 0 && len <= eraseCount ? len : std::min(eraseCount, len - p);
     m = -erased;
     for (std::size_t j = 0; j < uniqueLevels; ++j) {
@@ -304,8 +305,8 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
   PendingLevels pending{path, path.size()};
   const bool targetOwned = path.empty() || path.unique(path.size() - 1);
   NodeRef target = targetOwned ? NodeRef::adopt(node) : NodeRef::share(node);
-  EditResult r = eraseCount == 0 ? insertIntoLeaf(std::move(target), text, p)
-                                 : eraseFromNode(std::move(target), p, erased);
+  EditResult r = erasing ? eraseFromNode(std::move(target), p, erased)
+                         : insertIntoLeaf(std::move(target), text, p);
   for (std::size_t i = path.size(); i-- > 0;) {
     pending.count = i;
     Node* level = path.node(i);
@@ -314,9 +315,9 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
     if (level->kind() == NodeKind::Unary) {
       stayed = joinUnary(level, path.unique(i), owned, r);
     } else if (path.wentLeft(i)) {
-      stayed = joinLeft(asBranch(level), path.unique(i), owned, r, m);
+      stayed = joinLeft(asBranch(level), path.unique(i), owned, r, m, erasing);
     } else {
-      stayed = joinRight(asBranch(level), path.unique(i), owned, r, m);
+      stayed = joinRight(asBranch(level), path.unique(i), owned, r, erasing);
     }
     if (stayed && i > 0 && path.unique(i - 1)) {
       i = settledLevels(path, i, r);

@@ -12,6 +12,7 @@
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/path_stack.h"
 #include "rope/internal/rules.h"
+#include "rope/internal/summary_cache.h"
 
 namespace ropebench {
 
@@ -34,8 +35,6 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
 #if ROPEBENCH_CHECK_FINGER
   for (std::size_t i = 0; i < depth; ++i)
     f.path[i] = untagged(levels[i]);
-#else
-  (void)levels;
 #endif
   f.leaf = leaf;
   f.parent = depth > 0 ? levels[depth - 1] : nullptr;
@@ -48,6 +47,9 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
   const std::int32_t capacity = textCapacity(leaf->store());
   f.bufferSize = capacity > 0 ? capacity : leaf->length;
   f.limit = capacity > 0 ? std::min(capacity, MaxLeafLength) : leaf->length;
+  // The finger writes the leaf and the leftLengths on its way from now on, unseen.
+  f.lines.named = false;
+  forgetSummariesOnPath(levels, depth, leaf);
 }
 
 void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
@@ -78,6 +80,7 @@ void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
   }
   f.gapAt = at + m;
   f.length = n + m;
+  if (at < f.textKept) f.textKept = at;
 }
 
 void makeWritableAtFinger(Finger& f) {

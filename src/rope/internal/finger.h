@@ -36,6 +36,7 @@
 
 #include "memory/system_memory.h"
 #include "memory/text_store.h"
+#include "rope/internal/finger_lines.h"
 #include "rope/internal/move_small.h"
 #include "rope/internal/node.h"
 #include "rope/internal/rules.h"
@@ -105,6 +106,10 @@ struct Finger {
   // it still read; nullptr when there is none. There is one only while no leaf is named.
   char* retired = nullptr;
   TextStore retiredStore = TextStore::Borrowed;
+  // The counting queries' lines of this leaf (finger_lines.h), and the lowest text offset an
+  // edit of the leaf changed since they last looked, at most gapAt.
+  std::int32_t textKept = 0;
+  FingerLines lines;
 
  private:
   SystemArray<Node*> deepPath;

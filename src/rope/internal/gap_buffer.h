@@ -37,6 +37,7 @@ namespace ropebench {
     std::memmove(to, from, std::size_t(count));
   }
   f.gapAt = at;
+  if (at < f.textKept) f.textKept = at;  // the bytes written next land here
 }
 
 // Writes s, 1 to limit - length bytes, at `at` of the finger's leaf, in the buffer as it
@@ -73,6 +74,7 @@ inline void eraseAtGap(Finger& f, std::int32_t at, std::int32_t count) {
   }
   f.gapAt = at;  // the front piece ends at the range, the back piece starts after it
   f.length -= count;
+  if (at < f.textKept) f.textKept = at;
 }
 
 // The finger's leaf's text as it lies in the buffer: one piece, or two around an open gap.

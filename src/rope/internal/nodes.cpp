@@ -7,6 +7,7 @@
 
 #include "memory/memory.h"
 #include "rope/internal/checked.h"
+#include "rope/internal/summary_cache.h"
 
 namespace ropebench {
 
@@ -103,6 +104,7 @@ std::int32_t ropeLength(const Node* node) {
 }
 
 void freeShell(Node* node) {
+  forgetSummary(node);
   if (node->kind() == NodeKind::Branch) {
     releaseBranchNode(node);
   } else {
@@ -130,6 +132,7 @@ void destroyNode(Node* node) {
   // a version's path frees one node per level and only lowers the count of each sibling.
   // Only where both children die (a whole subtree going) does one of them need a call.
   for (;;) {
+    forgetSummary(node);
     switch (node->kind()) {
       case NodeKind::Leaf: {
         Leaf* leaf = asLeaf(node);

@@ -7,6 +7,7 @@
 #include "memory/memory.h"
 #include "rope/internal/checked.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/summary_cache.h"
 
 namespace ropebench {
 
@@ -56,6 +57,7 @@ void copyPathAround(NodeRef& root, Node* const* levels, std::size_t depth, std::
     root = NodeRef::adopt(built);  // drops this rope's reference to the old root
     return;
   }
+  forgetSummariesOnPath(levels, firstShared, nullptr);  // written where they lie
   for (std::size_t i = 0; i < firstShared; ++i) {
     if (turnedLeft(levels[i])) asBranch(untagged(levels[i]))->leftLength += m;
   }

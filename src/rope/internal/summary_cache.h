@@ -1,0 +1,48 @@
+// The counts of subtrees (text_summary.h), kept beside the tree: nodes hold none, so a table
+// keyed by node address remembers each summary once a query has computed it. Nodes of a
+// rope that anybody else references never change, and a summary stays right for as long as
+// its node does; the places that change a node where it lies or free it say so here:
+//
+//  - freeing a node (nodes.cpp): its address may come back as another node;
+//  - a general edit, which rewrites the nodes on its way down and may extend a sibling leaf
+//    of one of them (a merge) in place: forgetSummariesOnWay before it starts;
+//  - an edit that copies a shared path, which updates the unique levels above it;
+//  - a finger naming a leaf (finger.h): from then on its leaf's text and the leftLengths on
+//    its way change with every keystroke, without a word; queries never remember a summary
+//    of a node on a live finger's way, and its own counts live in the finger (finger_lines.h).
+//
+// One table for every thread, behind a lock: a rope may be handed to another thread, and
+// whatever frees or writes its nodes there must reach the summaries that this thread keeps.
+// Until the first query nothing is kept, and each place above costs one test.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "rope/internal/node.h"
+#include "rope/internal/text_summary.h"
+
+namespace ropebench {
+
+// Set for good by the first summary kept.
+inline std::atomic<bool> summariesKept{false};
+
+void forgetSummaryLocked(const Node* node);
+inline void forgetSummary(const Node* node) {
+  if (summariesKept.load(std::memory_order_relaxed)) [[unlikely]]
+    forgetSummaryLocked(node);
+}
+// The nodes the general edit of a tree at `position` descends through (as its descent
+// goes: left where position < leftLength), the children of each, and the leaf it ends at.
+void forgetSummariesOnWay(const Node* root, std::int32_t position);
+// The nodes of the first `count` tagged path entries (path_stack.h), and `last` if not null.
+void forgetSummariesOnPath(Node* const* levels, std::size_t count, const Node* last);
+
+// The table itself, for the queries, which hold the lock while they read and fill it.
+std::unique_lock<std::mutex> lockSummaries();
+const TextSummary* keptSummary(const Node* node);
+void keepSummary(const Node* node, const TextSummary& summary);
+
+}  // namespace ropebench

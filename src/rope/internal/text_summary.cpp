@@ -1,0 +1,177 @@
+// Counting UTF-8 text and joining the counts of pieces (text_summary.h).
+#include "rope/internal/text_summary.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ropebench {
+
+namespace {
+
+bool isContinuation(unsigned byte) {
+  return (byte & 0xC0u) == 0x80u;
+}
+
+// Code points and units of `size` bytes standing alone; `starts`, when given, gets for
+// each byte whether it starts a code point.
+void decode(const unsigned char* text, std::size_t size, std::int32_t& codePoints,
+            std::int32_t& units, bool* starts = nullptr) {
+  std::size_t i = 0;
+  while (i < size) {
+    // Runs of ASCII eight bytes at a time: the common text.
+    if (starts == nullptr) {
+      std::uint64_t word;
+      while (i + 8 <= size &&
+             (std::memcpy(&word, text + i, 8), (word & 0x8080808080808080u) == 0)) {
+        codePoints += 8;
+        units += 8;
+        i += 8;
+      }
+      if (i == size) break;
+    }
+    const int length = sequenceLength(text + i, size - i);
+    const std::size_t step = length == 0 ? 1 : std::size_t(length);
+    if (starts != nullptr) {
+      starts[i] = true;
+      for (std::size_t j = 1; j < step; ++j)
+        starts[i + j] = false;
+    }
+    codePoints += 1;
+    units += length == 4 ? 2 : 1;
+    i += step;
+  }
+}
+
+}  // namespace
+
+int sequenceLength(const unsigned char* p, std::size_t n) {
+  const unsigned c = p[0];
+  if (c < 0x80u) return 1;
+  if (c < 0xC2u) return 0;  // a continuation byte, or the lead of an overlong pair
+  if (c < 0xE0u) return n >= 2 && isContinuation(p[1]) ? 2 : 0;
+  if (c < 0xF0u) {
+    if (n < 3) return 0;
+    const unsigned low = c == 0xE0u ? 0xA0u : 0x80u;   // no overlong form
+    const unsigned high = c == 0xEDu ? 0x9Fu : 0xBFu;  // no surrogate
+    return p[1] >= low && p[1] <= high && isContinuation(p[2]) ? 3 : 0;
+  }
+  if (c < 0xF5u) {
+    if (n < 4) return 0;
+    const unsigned low = c == 0xF0u ? 0x90u : 0x80u;
+    const unsigned high = c == 0xF4u ? 0x8Fu : 0xBFu;  // nothing past U+10FFFF
+    return p[1] >= low && p[1] <= high && isContinuation(p[2]) && isContinuation(p[3]) ? 4 : 0;
+  }
+  return 0;
+}
+
+std::int32_t countBreaks(const char* text, std::size_t size) {
+  // Sixteen lanes of -1 per match, summed before a lane can wrap.
+  using Lanes = signed char __attribute__((vector_size(16)));
+  std::int32_t total = 0;
+  std::size_t i = 0;
+  while (size - i >= 16) {
+    Lanes sum{};
+    const std::size_t end = i + std::min<std::size_t>((size - i) & ~std::size_t(15), 16 * 255);
+    for (; i < end; i += 16) {
+      Lanes chunk;
+      std::memcpy(&chunk, text + i, 16);
+      sum += chunk == '\n';
+    }
+    for (int lane = 0; lane < 16; ++lane)
+      total -= sum[lane];
+  }
+  for (; i < size; ++i)
+    total += text[i] == '\n';
+  return total;
+}
+
+TextSummary summarize(std::string_view text) {
+  TextSummary s;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  s.bytes = std::int32_t(text.size());
+  s.lines = countBreaks(text.data(), text.size());
+  decode(bytes, text.size(), s.codePoints, s.utf16);
+  const std::size_t edge = std::min<std::size_t>(3, text.size());
+  s.head.length = s.tail.length = std::uint8_t(edge);
+  std::memcpy(s.head.bytes, bytes, edge);
+  std::memcpy(s.tail.bytes, bytes + text.size() - edge, edge);
+  return s;
+}
+
+Edge frontOf(Edge first, Edge second) {
+  Edge e = first;
+  for (std::uint8_t i = 0; e.length < 3 && i < second.length; ++i)
+    e.bytes[e.length++] = second.bytes[i];
+  return e;
+}
+
+Edge backOf(Edge first, Edge second) {
+  std::uint8_t all[6];
+  std::memcpy(all, first.bytes, first.length);
+  std::memcpy(all + first.length, second.bytes, second.length);
+  const int total = first.length + second.length;
+  Edge e{};
+  e.length = std::uint8_t(std::min(3, total));
+  std::memcpy(e.bytes, all + total - e.length, e.length);
+  return e;
+}
+
+namespace {
+
+// The code points and units that start among the first `count` bytes of the window, decoded
+// as a piece standing alone.
+struct WindowCounts {
+  std::int32_t codePoints = 0, utf16 = 0;
+};
+WindowCounts countFront(const unsigned char* window, std::size_t size, std::size_t count,
+                        bool* startsAtCount) {
+  WindowCounts c;
+  std::size_t i = 0;
+  while (i < count) {
+    const int length = sequenceLength(window + i, size - i);
+    c.codePoints += 1;
+    c.utf16 += length == 4 ? 2 : 1;
+    i += length == 0 ? 1 : std::size_t(length);
+  }
+  if (startsAtCount != nullptr) *startsAtCount = i == count;
+  return c;
+}
+
+}  // namespace
+
+SeamCounts seamCounts(Edge before, Edge after) {
+  unsigned char window[6];
+  std::memcpy(window, before.bytes, before.length);
+  std::memcpy(window + before.length, after.bytes, after.length);
+  bool starts = true;
+  const WindowCounts joined =
+      countFront(window, std::size_t(before.length + after.length), before.length, &starts);
+  const WindowCounts alone = countFront(window, before.length, before.length, nullptr);
+  return {joined.codePoints - alone.codePoints, joined.utf16 - alone.utf16,
+          after.length == 0 || starts};
+}
+
+TextSummary join(const TextSummary& first, const TextSummary& second) {
+  if (first.bytes == 0) return second;
+  if (second.bytes == 0) return first;
+  TextSummary s;
+  s.bytes = first.bytes + second.bytes;
+  s.lines = first.lines + second.lines;
+  // The seam changes only what starts among the six bytes around it (text_summary.h).
+  unsigned char window[6];
+  std::memcpy(window, first.tail.bytes, first.tail.length);
+  std::memcpy(window + first.tail.length, second.head.bytes, second.head.length);
+  const std::size_t size = std::size_t(first.tail.length + second.head.length);
+  std::int32_t joinedCp = 0, joinedUnits = 0, aloneCp = 0, aloneUnits = 0;
+  decode(window, size, joinedCp, joinedUnits);
+  decode(window, first.tail.length, aloneCp, aloneUnits);
+  std::int32_t headCp = 0, headUnits = 0;
+  decode(second.head.bytes, second.head.length, headCp, headUnits);
+  s.codePoints = first.codePoints + second.codePoints + (joinedCp - aloneCp - headCp);
+  s.utf16 = first.utf16 + second.utf16 + (joinedUnits - aloneUnits - headUnits);
+  s.head = frontOf(first.head, second.head);
+  s.tail = backOf(first.tail, second.tail);
+  return s;
+}
+
+}  // namespace ropebench

@@ -1,0 +1,559 @@
+// The counting queries (text_counts.h): descents that add up the summaries of the subtrees
+// they pass (summary_cache.h), and the finger's lines of the leaf being typed in
+// (finger_lines.h), which answer the line of the spot being typed at without a descent.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "rope/internal/finger.h"
+#include "rope/internal/gap_buffer.h"
+#include "rope/internal/nodes.h"
+#include "rope/internal/summary_cache.h"
+#include "rope/internal/text_summary.h"
+#include "rope/rope.h"
+
+namespace ropebench {
+
+struct RopeCounter {
+  static const Node* root(const Rope& rope) { return rope.root_.get(); }
+  static std::int32_t length(const Rope& rope) { return rope.length_; }
+  // The finger, when it names a leaf.
+  static Finger* finger(const Rope& rope) {
+    Finger* f = rope.finger_;
+    return f != nullptr && f->leaf != nullptr ? f : nullptr;
+  }
+};
+
+namespace {
+
+// The summary of a subtree that no live finger's way enters, from the table or counted once
+// and kept (the lock held).
+TextSummary summaryOf(const Node* node) {
+  while (node->kind() == NodeKind::Unary)
+    node = asUnary(node)->child;
+  if (const TextSummary* kept = keptSummary(node)) return *kept;
+  TextSummary s;
+  switch (node->kind()) {
+    case NodeKind::Leaf:
+      s = summarize(asLeaf(node)->text());
+      break;
+    case NodeKind::Branch:
+      s = join(summaryOf(asBranch(node)->left), summaryOf(asBranch(node)->right));
+      break;
+    default:
+      raiseAuxConstructor();
+  }
+  keepSummary(node, s);
+  return s;
+}
+
+// A rope as a query reads it. While the finger names a leaf, that leaf's text is the
+// finger's, around its gap; the leftLengths where the finger's way turned left lack the
+// bytes the finger added or took since it last sealed; and the nodes on that way change
+// with the next keystroke, so their summaries are counted, never kept.
+class Reader {
+ public:
+  explicit Reader(const Rope& rope) : root_(RopeCounter::root(rope)) {
+    f_ = RopeCounter::finger(rope);
+    if (f_ == nullptr) return;
+    const LeafPieces pieces = piecesAtFinger(*f_);
+    fingerText_.assign(pieces.front);
+    fingerText_.append(pieces.back);
+    delta_ = f_->length - f_->leaf->length;
+    // The way, found by the nodes it turned left at: right everywhere else.
+    const Node* node = root_;
+    std::uint32_t k = 0;
+    while (node != f_->leaf) {
+      way_.push_back(node);
+      if (node->kind() == NodeKind::Unary) {
+        node = asUnary(node)->child;
+      } else if (node->kind() == NodeKind::Branch) {
+        const Branch* b = asBranch(node);
+        const bool left = k < f_->leftTurns && f_->turnedLeft[k] == b;
+        if (left) {
+          turned_.push_back(b);
+          ++k;
+        }
+        node = left ? b->left : b->right;
+      } else {
+        raiseAuxConstructor();  // a finger whose way ends elsewhere: a corrupt rope
+      }
+    }
+    std::sort(way_.begin(), way_.end());
+    std::sort(turned_.begin(), turned_.end());
+  }
+
+  const Node* root() const { return root_; }
+
+  std::int32_t leftLength(const Branch* b) const {
+    const bool deferred = !turned_.empty() && std::binary_search(turned_.begin(), turned_.end(), b);
+    return b->leftLength + (deferred ? delta_ : 0);
+  }
+
+  std::string_view text(const Leaf* leaf) const {
+    return f_ != nullptr && leaf == f_->leaf ? std::string_view(fingerText_) : leaf->text();
+  }
+
+  // The breaks alone, which on the finger's way cost no decoding.
+  std::int32_t lines(const Node* node) const {
+    if (f_ == nullptr) return summaryOf(node).lines;
+    if (node == f_->leaf) return countBreaks(fingerText_.data(), fingerText_.size());
+    if (!std::binary_search(way_.begin(), way_.end(), node)) return summaryOf(node).lines;
+    if (node->kind() == NodeKind::Unary) return lines(asUnary(node)->child);
+    return lines(asBranch(node)->left) + lines(asBranch(node)->right);
+  }
+
+  TextSummary summary(const Node* node) const {
+    if (f_ == nullptr) return summaryOf(node);
+    if (node == f_->leaf) return summarize(fingerText_);
+    if (!std::binary_search(way_.begin(), way_.end(), node)) return summaryOf(node);
+    if (node->kind() == NodeKind::Unary) return summary(asUnary(node)->child);
+    return join(summary(asBranch(node)->left), summary(asBranch(node)->right));
+  }
+
+ private:
+  const Node* root_;
+  Finger* f_ = nullptr;
+  std::string fingerText_;
+  std::int32_t delta_ = 0;
+  std::vector<const Node*> way_;
+  std::vector<const Branch*> turned_;
+};
+
+// A leaf reached by a descent: its text, where it starts, the counts of the document before
+// it standing alone (only its breaks unless asked for more), and the bytes right after it.
+struct Spot {
+  std::string_view text;
+  std::int32_t start = 0;
+  TextSummary before;
+  Edge after{};
+};
+
+enum class Need { Lines, Units };
+
+// The leaf holding byte `at` (0 <= at <= length; the last leaf for the end).
+Spot leafAt(const Reader& reader, std::int32_t at, Need need) {
+  Spot spot;
+  const Node* node = reader.root();
+  for (;;) {
+    if (node->kind() == NodeKind::Unary) {
+      node = asUnary(node)->child;
+    } else if (node->kind() == NodeKind::Branch) {
+      const Branch* b = asBranch(node);
+      const std::int32_t k = reader.leftLength(b);
+      if (at - spot.start < k) {
+        if (need == Need::Units) spot.after = frontOf(reader.summary(b->right).head, spot.after);
+        node = b->left;
+      } else {
+        if (need == Need::Units) {
+          spot.before = join(spot.before, reader.summary(b->left));
+        } else {
+          spot.before.lines += reader.lines(b->left);
+        }
+        spot.start += k;
+        node = b->right;
+      }
+    } else if (node->kind() == NodeKind::Leaf) {
+      spot.text = reader.text(asLeaf(node));
+      return spot;
+    } else {
+      raiseAuxConstructor();
+    }
+  }
+}
+
+// What a descent searching by a count compares at a Branch: the count of the document
+// before the boundary against the target.
+enum class Count { Lines, CodePoints, Utf16 };
+
+std::int32_t countOf(const TextSummary& s, Count count) {
+  return count == Count::Lines ? s.lines : count == Count::CodePoints ? s.codePoints : s.utf16;
+}
+std::int32_t countOf(const SeamCounts& s, Count count) {
+  return count == Count::CodePoints ? s.codePoints : count == Count::Utf16 ? s.utf16 : 0;
+}
+
+// The leaf in which the document's count first passes `target`: the leaf holding the
+// target-th break (counted from 1), or the code point or unit with index `target`.
+Spot leafByCount(const Reader& reader, std::int32_t target, Count count) {
+  Spot spot;
+  const Node* node = reader.root();
+  for (;;) {
+    if (node->kind() == NodeKind::Unary) {
+      node = asUnary(node)->child;
+    } else if (node->kind() == NodeKind::Branch) {
+      const Branch* b = asBranch(node);
+      const TextSummary left =
+          count == Count::Lines ? TextSummary{0, reader.lines(b->left)} : reader.summary(b->left);
+      bool goLeft;
+      TextSummary joined;
+      Edge afterLeft{};
+      if (count == Count::Lines) {
+        goLeft = spot.before.lines + left.lines >= target;
+      } else {
+        // In the document, a sequence across the boundary counts before it.
+        afterLeft = frontOf(reader.summary(b->right).head, spot.after);
+        joined = join(spot.before, left);
+        goLeft =
+            target < countOf(joined, count) + countOf(seamCounts(joined.tail, afterLeft), count);
+      }
+      if (goLeft) {
+        if (count != Count::Lines) spot.after = afterLeft;
+        node = b->left;
+      } else {
+        if (count == Count::Lines) {
+          spot.before.lines += left.lines;
+        } else {
+          spot.before = joined;
+        }
+        spot.start += reader.leftLength(b);
+        node = b->right;
+      }
+    } else if (node->kind() == NodeKind::Leaf) {
+      spot.text = reader.text(asLeaf(node));
+      return spot;
+    } else {
+      raiseAuxConstructor();
+    }
+  }
+}
+
+// A leaf decoded in the document: for each byte, the UTF-16 units of the code point it
+// starts, 0 inside one; and the code points and units that start before the leaf.
+struct DecodedLeaf {
+  std::vector<std::uint8_t> units;  // the leaf's bytes, then one for the byte after it
+  std::int32_t codePointsBefore = 0;
+  std::int32_t unitsBefore = 0;
+};
+
+// Only the leaf's first `needed` bytes are classified (the rest of `units` stays 0).
+DecodedLeaf decodeInDocument(const Spot& spot, std::size_t needed) {
+  // Decoding the three bytes before the leaf, the leaf and the three after it from the
+  // front classifies every byte of the leaf as the whole document would: a byte before
+  // the leaf that an earlier lead covers passes for a code point of its own, but it leads
+  // nothing, so it changes nothing in the leaf.
+  const Edge pre = spot.before.tail;
+  std::string window(reinterpret_cast<const char*>(pre.bytes), pre.length);
+  if (needed + 3 < spot.text.size()) {
+    window.append(spot.text.substr(0, needed + 3));  // enough to see every sequence end
+  } else {
+    window.append(spot.text);
+    window.append(spot.after.view());
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(window.data());
+  DecodedLeaf d;
+  d.units.assign(spot.text.size() + 1, 0);
+  std::size_t i = 0;
+  while (i < window.size()) {
+    const int length = sequenceLength(bytes + i, window.size() - i);
+    const std::size_t at = i - pre.length;  // wraps below the leaf: checked below
+    if (i >= pre.length && at <= spot.text.size()) d.units[at] = length == 4 ? 2 : 1;
+    i += length == 0 ? 1 : std::size_t(length);
+  }
+  TextSummary leafFront = summarize(spot.text.substr(0, 3));
+  const SeamCounts seam = seamCounts(pre, frontOf(leafFront.head, spot.after));
+  d.codePointsBefore = spot.before.codePoints + seam.codePoints;
+  d.unitsBefore = spot.before.utf16 + seam.utf16;
+  return d;
+}
+
+std::int32_t clampTo(std::int32_t value, std::int32_t high) {
+  return std::clamp(value, std::int32_t(0), high);
+}
+
+// The breaks before `at` in a leaf's text, counted from the offset after its last break
+// (-1: none) as well.
+struct LeafLines {
+  std::int32_t lines = 0;
+  std::int32_t lastBreak = -1;
+};
+
+// The finger's leaf's text [from, to), read across the gap: its breaks added to `counts`.
+void scanAtFinger(const Finger& f, std::int32_t from, std::int32_t to, LeafLines& counts) {
+  const std::int32_t gap = f.bufferSize - f.length;
+  while (from < to) {
+    const bool front = from < f.gapAt;
+    const std::int32_t stop = front ? std::min(to, f.gapAt) : to;
+    const char* base = front ? f.bytes : f.bytes + gap;
+    if (stop - from < 32) {
+      for (std::int32_t t = from; t < stop; ++t) {
+        if (base[t] == '\n') {
+          ++counts.lines;
+          counts.lastBreak = t + 1;
+        }
+      }
+    } else {
+      counts.lines += countBreaks(base + from, std::size_t(stop - from));
+      if (const void* last = memrchr(base + from, '\n', std::size_t(stop - from))) {
+        counts.lastBreak = std::int32_t(static_cast<const char*>(last) - base) + 1;
+      }
+    }
+    from = stop;
+  }
+}
+
+// Brings the finger's lines up to text offset p of its leaf (0 <= p <= length), from the
+// furthest point below p whose counts no edit has touched since.
+void linesAtFinger(const Rope& rope, Finger& f, std::int32_t p) {
+  FingerLines& c = f.lines;
+  if (!c.named) {
+    // Once per leaf named: the breaks before it, from the summaries of the subtrees left of
+    // the finger's way (the way itself is the finger's, and changes).
+    std::int32_t lines = 0;
+    {
+      const auto hold = lockSummaries();
+      const Node* node = RopeCounter::root(rope);
+      std::uint32_t k = 0;
+      while (node != f.leaf) {
+        if (node->kind() == NodeKind::Unary) {
+          node = asUnary(node)->child;
+          continue;
+        }
+        const Branch* b = asBranch(node);
+        if (k < f.leftTurns && f.turnedLeft[k] == b) {
+          ++k;
+          node = b->left;
+        } else {
+          lines += summaryOf(b->left).lines;
+          node = b->right;
+        }
+      }
+    }
+    c.named = true;
+    c.linesBefore = lines;
+    c.lineStartBefore = -1;
+    c.known = f.length + 1;  // nothing known
+    c.checkpoints = 0;
+  }
+  const std::int32_t kept = f.textKept;
+  c.checkpoints = std::min<std::int32_t>(c.checkpoints, kept / FingerLines::kStep + 1);
+  LeafLines counts;
+  std::int32_t from;
+  if (c.known <= p && c.known <= kept) {
+    from = c.known;
+    counts = {c.lines, c.lastBreak};
+  } else {
+    const std::int32_t i = std::min(c.checkpoints - 1, p / FingerLines::kStep);
+    from = i < 0 ? 0 : i * FingerLines::kStep;
+    if (i >= 0) counts = {c.checkpointLines[i], c.checkpointBreak[i]};
+  }
+  // Checkpoints are kept one after another, each time the scan passes the next.
+  for (;;) {
+    const std::int32_t next = c.checkpoints * FingerLines::kStep;
+    if (c.checkpoints < FingerLines::kCheckpoints && next == from) {
+      c.checkpointLines[c.checkpoints] = std::int16_t(counts.lines);
+      c.checkpointBreak[c.checkpoints] = std::int16_t(counts.lastBreak);
+      ++c.checkpoints;
+      continue;
+    }
+    if (from == p) break;
+    const bool checkpointAhead =
+        c.checkpoints < FingerLines::kCheckpoints && next > from && next < p;
+    const std::int32_t stop = checkpointAhead ? next : p;
+    scanAtFinger(f, from, stop, counts);
+    from = stop;
+  }
+  c.known = p;
+  c.lines = counts.lines;
+  c.lastBreak = counts.lastBreak;
+  f.textKept = f.gapAt;
+}
+
+// The finger's leaf when byte `at` lies in it, as a text offset; -1 otherwise.
+std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
+  if (f == nullptr) return -1;
+  const std::int64_t p = std::int64_t(at) - f->start;
+  return p >= 0 && p <= f->length ? std::int32_t(p) : -1;
+}
+
+// Where the line holding the front of the finger's leaf starts: after the last break in
+// the subtrees left of the finger's way (which the finger never changes), or 0.
+std::int32_t lineStartBeforeFinger(const Rope& rope, const Finger& f) {
+  const auto hold = lockSummaries();
+  const Node* node = RopeCounter::root(rope);
+  const Node* holder = nullptr;  // the last subtree left of the way that holds a break
+  std::int32_t start = 0, holderStart = 0;
+  std::uint32_t k = 0;
+  while (node != f.leaf) {
+    if (node->kind() == NodeKind::Unary) {
+      node = asUnary(node)->child;
+      continue;
+    }
+    const Branch* b = asBranch(node);
+    if (k < f.leftTurns && f.turnedLeft[k] == b) {
+      ++k;
+      node = b->left;
+    } else {
+      if (summaryOf(b->left).lines > 0) {
+        holder = b->left;
+        holderStart = start;
+      }
+      start += b->leftLength;  // exact: the way turned right here
+      node = b->right;
+    }
+  }
+  if (holder == nullptr) return 0;
+  // Its last break: right wherever the right side holds one.
+  node = holder;
+  start = holderStart;
+  for (;;) {
+    if (node->kind() == NodeKind::Unary) {
+      node = asUnary(node)->child;
+    } else if (node->kind() == NodeKind::Branch) {
+      const Branch* b = asBranch(node);
+      const bool right = summaryOf(b->right).lines > 0;
+      if (right) start += b->leftLength;
+      node = right ? b->right : b->left;
+    } else {
+      const std::string_view text = asLeaf(node)->text();
+      return start + std::int32_t(text.rfind('\n')) + 1;
+    }
+  }
+}
+
+std::int32_t lineStartGeneral(const Rope& rope, std::int32_t line) {
+  const auto hold = lockSummaries();
+  const Reader reader(rope);
+  const Spot spot = leafByCount(reader, line, Count::Lines);
+  std::int32_t seen = spot.before.lines;
+  for (std::size_t i = 0; i < spot.text.size(); ++i) {
+    if (spot.text[i] == '\n' && ++seen == line) return spot.start + std::int32_t(i) + 1;
+  }
+  return RopeCounter::length(rope);  // not reached for a line below lineCount
+}
+
+}  // namespace
+
+std::int32_t lineCount(const Rope& rope) {
+  const auto hold = lockSummaries();
+  return Reader(rope).lines(RopeCounter::root(rope)) + 1;
+}
+
+std::int32_t lineOf(const Rope& rope, std::int32_t at) {
+  at = clampTo(at, RopeCounter::length(rope));
+  Finger* f = RopeCounter::finger(rope);
+  const std::int32_t p = offsetInFinger(f, at);
+  if (p >= 0) {
+    linesAtFinger(rope, *f, p);
+    return f->lines.linesBefore + f->lines.lines;
+  }
+  const auto hold = lockSummaries();
+  const Reader reader(rope);
+  const Spot spot = leafAt(reader, at, Need::Lines);
+  return spot.before.lines + countBreaks(spot.text.data(), std::size_t(at - spot.start));
+}
+
+std::int32_t lineStart(const Rope& rope, std::int32_t line) {
+  if (line <= 0) return 0;
+  if (Finger* f = RopeCounter::finger(rope)) {
+    // The line of the finger's last answer, still right while no edit touched its text.
+    FingerLines& c = f->lines;
+    if (c.named && c.known <= f->textKept && line == c.linesBefore + c.lines) {
+      if (c.lastBreak >= 0) return f->start + c.lastBreak;
+      if (c.lineStartBefore < 0) {
+        c.lineStartBefore = c.linesBefore == 0 ? 0 : lineStartBeforeFinger(rope, *f);
+      }
+      return c.lineStartBefore;
+    }
+  }
+  if (line >= lineCount(rope)) return RopeCounter::length(rope);
+  return lineStartGeneral(rope, line);
+}
+
+std::int32_t codePoints(const Rope& rope) {
+  const auto hold = lockSummaries();
+  return Reader(rope).summary(RopeCounter::root(rope)).codePoints;
+}
+
+std::int32_t utf16Length(const Rope& rope) {
+  const auto hold = lockSummaries();
+  return Reader(rope).summary(RopeCounter::root(rope)).utf16;
+}
+
+namespace {
+
+// The code point holding byte `at` (0 <= at < length): its index and the units before it.
+struct Holder {
+  std::int32_t index;
+  std::int32_t unitsBefore;
+};
+Holder holderOf(const Rope& rope, std::int32_t at) {
+  const auto hold = lockSummaries();
+  const Reader reader(rope);
+  const Spot spot = leafAt(reader, at, Need::Units);
+  const DecodedLeaf d = decodeInDocument(spot, std::size_t(at - spot.start) + 1);
+  Holder h{d.codePointsBefore, d.unitsBefore};
+  const std::int32_t p = at - spot.start;
+  // The last code point starting at or before p; one that starts before the leaf is the
+  // last one counted before it.
+  std::int32_t lastUnits = 0;
+  for (std::int32_t i = 0; i <= p; ++i) {
+    if (d.units[std::size_t(i)] == 0) continue;
+    h.index += 1;
+    h.unitsBefore += d.units[std::size_t(i)];
+    lastUnits = d.units[std::size_t(i)];
+  }
+  if (lastUnits > 0) {
+    h.index -= 1;
+    h.unitsBefore -= lastUnits;
+    return h;
+  }
+  // Byte p continues a code point that started before the leaf: it has one or two units.
+  h.index -= 1;
+  const Edge pre = spot.before.tail;
+  std::size_t lead = pre.length;
+  while (lead > 0 && (pre.bytes[lead - 1] & 0xC0u) == 0x80u)
+    --lead;
+  h.unitsBefore -= lead > 0 && pre.bytes[lead - 1] >= 0xF0u ? 2 : 1;
+  return h;
+}
+
+}  // namespace
+
+std::int32_t byteToCodePoint(const Rope& rope, std::int32_t at) {
+  at = std::max(at, std::int32_t(0));
+  if (at >= RopeCounter::length(rope)) return codePoints(rope);
+  return holderOf(rope, at).index;
+}
+
+std::int32_t byteToUtf16(const Rope& rope, std::int32_t at) {
+  at = std::max(at, std::int32_t(0));
+  if (at >= RopeCounter::length(rope)) return utf16Length(rope);
+  return holderOf(rope, at).unitsBefore;
+}
+
+namespace {
+
+// Where the code point with index `target` starts (Count::CodePoints), or the one holding
+// unit `target` (Count::Utf16); target below the document's count.
+std::int32_t startByCount(const Rope& rope, std::int32_t target, Count count) {
+  const auto hold = lockSummaries();
+  const Reader reader(rope);
+  const Spot spot = leafByCount(reader, target, count);
+  const DecodedLeaf d = decodeInDocument(spot, spot.text.size());
+  std::int32_t seen = count == Count::CodePoints ? d.codePointsBefore : d.unitsBefore;
+  for (std::size_t i = 0; i < spot.text.size(); ++i) {
+    const std::uint8_t units = d.units[i];
+    if (units == 0) continue;
+    seen += count == Count::CodePoints ? 1 : units;
+    if (target < seen) return spot.start + std::int32_t(i);
+  }
+  return spot.start + std::int32_t(spot.text.size());  // not reached for a target below the count
+}
+
+}  // namespace
+
+std::int32_t codePointToByte(const Rope& rope, std::int32_t cp) {
+  if (cp <= 0) return 0;
+  if (cp >= codePoints(rope)) return RopeCounter::length(rope);
+  return startByCount(rope, cp, Count::CodePoints);
+}
+
+std::int32_t utf16ToByte(const Rope& rope, std::int32_t u) {
+  if (u <= 0) return 0;
+  if (u >= utf16Length(rope)) return RopeCounter::length(rope);
+  return startByCount(rope, u, Count::Utf16);
+}
+
+}  // namespace ropebench

@@ -1,0 +1,50 @@
+// What an editor asks of its text buffer: lines, code points and UTF-16 offsets, each in
+// O(log n) (rope.h includes this header).
+//
+//   Rope r = insert(emptyRope(), 0, "h\xC3\xA9\nw");   // "hé\nw"
+//   lineCount(r) == 2;  lineOf(r, 4) == 1;  lineStart(r, 1) == 4;
+//   codePoints(r) == 4;  byteToCodePoint(r, 2) == 1;  // byte 2 lies inside "é"
+//
+// The text is read as UTF-8: a well-formed sequence is one code point (two UTF-16 units when
+// it takes four bytes); every other byte is a code point, and a UTF-16 unit, of its own. A
+// line ends after each '\n', so "\r\n" is one break and a text ending in '\n' has an empty
+// last line. Offsets are clamped to the document as insert clamps positions, and a
+// conversion never returns an offset inside a code point: it lands on the start of the code
+// point holding the position.
+//
+// The counts live beside the tree, which stores none (docs/text_counts.md): summaries of subtrees
+// remembered per node once asked for, and the lines of the leaf being typed in kept by the
+// rope's finger. A query may fill those caches, so within one lineage it counts as a write,
+// like copying the rope (rope.h); ropes of different lineages may be asked on different
+// threads at once.
+#pragma once
+
+#include <cstdint>
+
+#include "rope/rope.h"
+
+namespace ropebench {
+
+// Line breaks + 1.
+[[nodiscard]] std::int32_t lineCount(const Rope& rope);
+// Where 0-based `line` starts; `line` is clamped to [0, lineCount], and lineStart(lineCount)
+// is the document's end, so that line l is [lineStart(l), lineStart(l + 1)).
+[[nodiscard]] std::int32_t lineStart(const Rope& rope, std::int32_t line);
+// The 0-based line holding byte `at` (the breaks before it).
+[[nodiscard]] std::int32_t lineOf(const Rope& rope, std::int32_t at);
+
+[[nodiscard]] std::int32_t codePoints(const Rope& rope);
+// The index of the code point holding byte `at`; codePoints at the end.
+[[nodiscard]] std::int32_t byteToCodePoint(const Rope& rope, std::int32_t at);
+// Where code point `cp` starts (`cp` clamped to [0, codePoints]; the end for codePoints).
+[[nodiscard]] std::int32_t codePointToByte(const Rope& rope, std::int32_t cp);
+
+// The document's length in UTF-16 units.
+[[nodiscard]] std::int32_t utf16Length(const Rope& rope);
+// The UTF-16 units before the code point holding byte `at`.
+[[nodiscard]] std::int32_t byteToUtf16(const Rope& rope, std::int32_t at);
+// Where the code point holding UTF-16 unit `u` starts (a pair's second unit lands on its
+// start; `u` clamped to [0, utf16Length]; the end for utf16Length).
+[[nodiscard]] std::int32_t utf16ToByte(const Rope& rope, std::int32_t u);
+
+}  // namespace ropebench

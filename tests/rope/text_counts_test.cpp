@@ -1,0 +1,293 @@
+// The counting queries against a plain string: texts of line breaks, "\r\n", 2-, 3- and
+// 4-byte UTF-8 and invalid bytes, cut across leaves by hand and by random edits (handed over,
+// so that the finger's gap is open between queries), and versions kept while a later one is
+// edited. Seeded; a failing seed and step are printed.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hand_built.h"
+#include "rope/internal/nodes.h"
+#include "rope/internal/rope_access.h"
+#include "rope/rope.h"
+#include "shape.h"
+
+namespace ropebench {
+namespace {
+
+using test_support::documentOf;
+
+// The queries on a string, decoded byte by byte.
+class Model {
+ public:
+  explicit Model(std::string_view text) : text_(text), units_(text.size(), 0) {
+    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+      const std::size_t n = validLength(b + i, text.size() - i);
+      units_[i] = n == 4 ? 2 : 1;
+      i += n == 0 ? 1 : n;
+    }
+  }
+
+  std::int32_t length() const { return std::int32_t(text_.size()); }
+  std::int32_t lineCount() const { return lineOf(length()) + 1; }
+  std::int32_t lineOf(std::int32_t at) const {
+    at = clamp(at, length());
+    std::int32_t lines = 0;
+    for (std::int32_t i = 0; i < at; ++i)
+      lines += text_[std::size_t(i)] == '\n';
+    return lines;
+  }
+  std::int32_t lineStart(std::int32_t line) const {
+    if (line <= 0) return 0;
+    for (std::int32_t i = 0; i < length(); ++i) {
+      if (text_[std::size_t(i)] == '\n' && --line == 0) return i + 1;
+    }
+    return length();
+  }
+  std::int32_t codePoints() const { return countBefore(length(), false); }
+  std::int32_t utf16Length() const { return countBefore(length(), true); }
+  std::int32_t byteToCodePoint(std::int32_t at) const { return countBefore(holder(at), false); }
+  std::int32_t byteToUtf16(std::int32_t at) const { return countBefore(holder(at), true); }
+  std::int32_t codePointToByte(std::int32_t cp) const { return startByCount(cp, false); }
+  std::int32_t utf16ToByte(std::int32_t u) const { return startByCount(u, true); }
+
+ private:
+  static std::int32_t clamp(std::int32_t v, std::int32_t high) {
+    return v < 0 ? 0 : (v > high ? high : v);
+  }
+  // Written from the table of well-formed sequences, apart from the rope's decoder.
+  static std::size_t validLength(const unsigned char* b, std::size_t n) {
+    auto in = [&](std::size_t i, unsigned lo, unsigned hi) {
+      return i < n && b[i] >= lo && b[i] <= hi;
+    };
+    const unsigned c = b[0];
+    if (c <= 0x7F) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return in(1, 0x80, 0xBF) ? 2 : 0;
+    if (c == 0xE0) return in(1, 0xA0, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if ((c >= 0xE1 && c <= 0xEC) || c == 0xEE || c == 0xEF)
+      return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xED) return in(1, 0x80, 0x9F) && in(2, 0x80, 0xBF) ? 3 : 0;
+    if (c == 0xF0) return in(1, 0x90, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c >= 0xF1 && c <= 0xF3)
+      return in(1, 0x80, 0xBF) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    if (c == 0xF4) return in(1, 0x80, 0x8F) && in(2, 0x80, 0xBF) && in(3, 0x80, 0xBF) ? 4 : 0;
+    return 0;
+  }
+  // The start of the code point holding byte `at`, clamped; the end for the end.
+  std::int32_t holder(std::int32_t at) const {
+    at = clamp(at, length());
+    while (at < length() && units_[std::size_t(at)] == 0)
+      --at;
+    return at;
+  }
+  std::int32_t countBefore(std::int32_t at, bool utf16) const {
+    std::int32_t n = 0;
+    for (std::int32_t i = 0; i < at; ++i) {
+      const int u = units_[std::size_t(i)];
+      n += utf16 ? u : (u > 0);
+    }
+    return n;
+  }
+  std::int32_t startByCount(std::int32_t target, bool utf16) const {
+    if (target <= 0) return 0;
+    std::int32_t seen = 0;
+    for (std::int32_t i = 0; i < length(); ++i) {
+      const int u = units_[std::size_t(i)];
+      if (u == 0) continue;
+      seen += utf16 ? u : 1;
+      if (target < seen) return i;
+    }
+    return length();
+  }
+
+  std::string text_;
+  std::vector<std::uint8_t> units_;
+};
+
+// Every query at `at` (a byte offset, a line, a code point or a unit index alike).
+void expectQueriesAt(const Rope& rope, const Model& model, std::int32_t at,
+                     const std::string& where) {
+  EXPECT_EQ(lineOf(rope, at), model.lineOf(at)) << where << " lineOf " << at;
+  EXPECT_EQ(lineStart(rope, at), model.lineStart(at)) << where << " lineStart " << at;
+  EXPECT_EQ(byteToCodePoint(rope, at), model.byteToCodePoint(at))
+      << where << " byteToCodePoint " << at;
+  EXPECT_EQ(codePointToByte(rope, at), model.codePointToByte(at))
+      << where << " codePointToByte " << at;
+  EXPECT_EQ(byteToUtf16(rope, at), model.byteToUtf16(at)) << where << " byteToUtf16 " << at;
+  EXPECT_EQ(utf16ToByte(rope, at), model.utf16ToByte(at)) << where << " utf16ToByte " << at;
+}
+
+void expectTotals(const Rope& rope, const Model& model, const std::string& where) {
+  EXPECT_EQ(lineCount(rope), model.lineCount()) << where;
+  EXPECT_EQ(codePoints(rope), model.codePoints()) << where;
+  EXPECT_EQ(utf16Length(rope), model.utf16Length()) << where;
+}
+
+void expectEveryQuery(const Rope& rope, const std::string& where) {
+  const std::string text = documentOf(rope);
+  const Model model(text);
+  expectTotals(rope, model, where);
+  for (std::int32_t at = -1; at <= model.length() + 1; ++at)
+    expectQueriesAt(rope, model, at, where);
+}
+
+TEST(TextCountsTest, SmallTextsAnswerAsTheHeaderSays) {
+  const Rope r = insert(emptyRope(), 0, "h\xC3\xA9\nw");
+  EXPECT_EQ(lineCount(r), 2);
+  EXPECT_EQ(lineOf(r, 4), 1);
+  EXPECT_EQ(lineStart(r, 1), 4);
+  EXPECT_EQ(lineStart(r, 2), 5);  // lineCount: the end
+  EXPECT_EQ(codePoints(r), 4);
+  EXPECT_EQ(byteToCodePoint(r, 2), 1);
+  EXPECT_EQ(byteToUtf16(r, 2), 1);
+  EXPECT_EQ(lineCount(emptyRope()), 1);
+  EXPECT_EQ(codePoints(emptyRope()), 0);
+  EXPECT_EQ(lineStart(emptyRope(), 3), 0);
+  const Rope pair = insert(emptyRope(), 0, "a\xF0\x9F\x98\x80z");  // U+1F600: two units
+  EXPECT_EQ(utf16Length(pair), 4);
+  EXPECT_EQ(utf16ToByte(pair, 2), 1);  // the pair's second unit lands on its start
+  EXPECT_EQ(utf16ToByte(pair, 3), 5);
+}
+
+// Leaves assembled by hand, so that sequences, "\r\n" and invalid bytes sit across their edges.
+Rope ropeOfLeaves(const std::vector<std::string_view>& leaves, bool balanced) {
+  std::vector<NodeRef> level;
+  for (std::string_view leaf : leaves)
+    level.push_back(makeBorrowedLeaf(leaf));
+  if (!balanced) {
+    NodeRef tree = std::move(level.back());
+    for (std::size_t i = level.size() - 1; i-- > 0;)
+      tree = makeBranch(std::move(level[i]), std::move(tree));
+    return ropeFromRoot(std::move(tree));
+  }
+  while (level.size() > 1) {
+    std::vector<NodeRef> above;
+    for (std::size_t i = 0; i + 1 < level.size(); i += 2)
+      above.push_back(makeBranch(std::move(level[i]), std::move(level[i + 1])));
+    if (level.size() % 2 == 1) above.push_back(std::move(level.back()));
+    level = std::move(above);
+  }
+  return ropeFromRoot(std::move(level.front()));
+}
+
+TEST(TextCountsTest, SequencesAcrossLeafEdgesCountAsInOnePiece) {
+  const std::vector<std::vector<std::string_view>> cases = {
+      {"ab\xF0", "\x9F",
+       "\x98\x80"
+       "c"},                                 // a 4-byte sequence over three leaves
+      {"\xF0", "\x9F", "\x98", "\x80"},      // one byte per leaf
+      {"x\xE2\x82", "\xAC\n", "\r", "\ny"},  // "€" and "\r\n" cut
+      {"\xE2\x82", "A", "\xAC"},             // a cut sequence that another byte breaks
+      {"\xC3", "", "\xA9", "\x80\x80"},      // an empty leaf inside "é", stray continuations
+      {"\xED\xA0", "\x80", "\xC0\xAF", "\xF4\x90\x80\x80"},  // surrogate, overlong, past U+10FFFF
+      {"\xF0\x9F\x98", "\x80\xF0\x9F", "\x98\x80\xF0", "\x9F"},  // pairs end to end, one cut short
+      {"\n\n", "", "\n", "\xFF\xFE"},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    for (bool balanced : {false, true}) {
+      expectEveryQuery(ropeOfLeaves(cases[i], balanced),
+                       "case " + std::to_string(i) + (balanced ? " balanced" : " spine"));
+    }
+  }
+}
+
+// Pieces the random texts are made of: each of them, cut anywhere, lands at leaf edges and
+// next to other pieces' bytes.
+const std::string_view kPieces[] = {
+    "a",
+    "word ",
+    "\n",
+    "\r\n",
+    "\r",
+    "\xC3\xA9",
+    "\xE2\x82\xAC",
+    "\xF0\x9F\x98\x80",
+    "\x80",
+    "\xFF",
+    "\xC0\xAF",
+    "\xED\xA0\x80",
+    "\xE2\x82",
+    "\xF0\x9F",
+    "\xF4\x90\x80\x80",
+};
+
+std::string randomText(std::mt19937& rng, std::size_t pieces) {
+  std::string text;
+  for (std::size_t i = 0; i < pieces; ++i) {
+    std::string_view piece = kPieces[rng() % std::size(kPieces)];
+    if (rng() % 8 == 0) piece = piece.substr(rng() % piece.size());  // a piece cut short
+    text += piece;
+  }
+  return text;
+}
+
+TEST(TextCountsTest, RandomEditsAgreeWithAStringAtRandomOffsets) {
+  const test_support::Start starts[] = {test_support::Start::Empty, test_support::Start::HandBuilt};
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    std::mt19937 rng(seed);
+    const test_support::Choose choose = [&](std::uint32_t n) { return n == 0 ? 0 : rng() % n; };
+    Rope rope = test_support::startingRope(starts[seed % 2], choose, seed);
+    std::string text = documentOf(rope);
+    std::vector<std::pair<Rope, std::string>> kept;
+    std::vector<std::string> owned;  // the inserted texts outlive the ropes that borrow them
+    owned.reserve(400);
+    std::int32_t cursor = 0;
+    for (int step = 0; step < 300; ++step) {
+      const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+      const auto length = std::int32_t(text.size());
+      const unsigned kind = rng() % 10;
+      if (kind < 6 || length == 0) {  // typing near the cursor, sometimes a long text
+        const std::int32_t at = rng() % 3 == 0 ? std::int32_t(rng() % (length + 1)) : cursor;
+        owned.push_back(randomText(rng, rng() % 12 == 0 ? 300 : 1 + rng() % 3));
+        insertInto(rope, at, owned.back());
+        text.insert(std::size_t(at), owned.back());
+        cursor = at + std::int32_t(owned.back().size());
+      } else if (kind < 9) {  // backspaces and cuts
+        const std::int32_t count = rng() % 4 == 0 ? 1 + std::int32_t(rng() % 200) : 1;
+        const std::int32_t at =
+            std::max(0, (rng() % 2 == 0 ? cursor : std::int32_t(rng() % length)) - count);
+        eraseFrom(rope, at, count);
+        text.erase(std::size_t(at), std::size_t(count));
+        cursor = at;
+      } else if (kept.size() < 4) {  // a version kept: copying ends the finger
+        kept.emplace_back(rope, text);
+      } else {  // one dropped: the nodes only it held go back to the pools, and come back
+        kept.erase(kept.begin() + std::ptrdiff_t(rng() % kept.size()));
+      }
+      cursor = std::min<std::int32_t>(cursor, std::int32_t(text.size()));
+      // What an editor asks after most keystrokes (some go by unasked, so that several
+      // edits change the finger's leaf between two questions), and now and then anything.
+      if (rng() % 3 == 0 && step % 5 != 0) continue;
+      const Model model(text);
+      const std::int32_t line = lineOf(rope, cursor);
+      ASSERT_EQ(line, model.lineOf(cursor)) << where;
+      ASSERT_EQ(lineStart(rope, line), model.lineStart(line)) << where;
+      if (step % 5 == 0) {
+        expectTotals(rope, model, where);
+        for (int q = 0; q < 6; ++q) {
+          expectQueriesAt(rope, model, std::int32_t(rng() % (text.size() + 2)) - 1, where);
+        }
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+    ASSERT_EQ(documentOf(rope), text);
+    // Versions kept along the way still answer for their own text.
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const Model model(kept[i].second);
+      const std::string where =
+          "seed " + std::to_string(seed) + " kept version " + std::to_string(i);
+      expectTotals(kept[i].first, model, where);
+      for (int q = 0; q < 20; ++q) {
+        expectQueriesAt(kept[i].first, model, std::int32_t(rng() % (kept[i].second.size() + 1)),
+                        where);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ropebench
