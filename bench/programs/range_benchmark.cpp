@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <ext/rope>
 #include <filesystem>
@@ -86,8 +87,19 @@ const Rope& projectRope() {
   return rope;
 }
 
+// The peers built from the same bytes appended in pieces of the rope's leaf size, each
+// joining them its own way (gnu rope into leaves and concatenation nodes that it balances,
+// Cord into flat chunks of up to 4 KB under a tree): a document built up, not one flat
+// array, which both would otherwise hold as a single leaf.
+constexpr std::size_t kPiece = 960;
+
 const __gnu_cxx::crope& gnuRope() {
-  static const __gnu_cxx::crope rope(document().data(), document().size());
+  static const __gnu_cxx::crope rope = [] {
+    __gnu_cxx::crope r;
+    for (std::size_t at = 0; at < kDocument; at += kPiece)
+      r.append(document().data() + at, std::min(kPiece, kDocument - at));
+    return r;
+  }();
   return rope;
 }
 
@@ -231,7 +243,12 @@ void BM_chunks_gnu_rope_bytes(benchmark::State& s) {
 
 #if ROPEBENCH_BENCH_CORD
 const absl::Cord& cord() {
-  static const absl::Cord c(document());
+  static const absl::Cord c = [] {
+    absl::Cord built;
+    for (std::size_t at = 0; at < kDocument; at += kPiece)
+      built.Append(absl::string_view(document().data() + at, std::min(kPiece, kDocument - at)));
+    return built;
+  }();
   return c;
 }
 void BM_slice_cord(benchmark::State& s) {

@@ -71,8 +71,9 @@ std::pair<Rope, Rope> split(Rope rope, std::int32_t at) {
   if (at <= 0) return {emptyRope(), std::move(rope)};
   if (at >= length) return {std::move(rope), emptyRope()};
   Halves halves = splitTree(RopeNodes::takeTree(rope), length, at);
+  // Each half's seam is its first or last leaf, which the guard looks at anyway.
   Rope front = finishedRope(std::move(halves.front), at);
-  Rope back = finishedRope(std::move(halves.back), 0);
+  Rope back = finishedRope(std::move(halves.back), length - at);
 #if ROPEBENCH_VALIDATE_EDITS
   assertValid(front, "a split's front half");
   assertValid(back, "a split's back half");
