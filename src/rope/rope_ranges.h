@@ -14,7 +14,8 @@ class Rope;
 
 // A rope of the bytes [from, to) that shares the nodes of `rope`: it builds O(log n) new
 // nodes along the two edges of the range, and copies only the bytes of the edge leaves it
-// cuts. Like a copy of `rope`, it seals the rope's finger first (see Rope's copy).
+// cuts (a borrowed text gives narrower views). Like a copy of `rope`, it ends the rope's
+// finger first (see Rope's copy).
 [[nodiscard]] Rope slice(const Rope& rope, std::int32_t from, std::int32_t to);
 
 // The bytes [from, to), copied. Reads only, as flatten does.

@@ -14,6 +14,13 @@ struct RopeNodes {
   static const Node* root(const Rope& rope) { return rope.root_.get(); }
   static const Finger* finger(const Rope& rope) { return rope.finger_; }
 
+  // The root of a rope whose nodes are about to be shared, as a copy shares them: the
+  // finger is ended first (sealed for readers, then forgotten), as a copy ends it.
+  static const Node* endFingerOf(const Rope& rope) {
+    if (rope.finger_) endFinger(*rope.finger_);
+    return rope.root_.get();
+  }
+
   // The tree of a rope handed over, its nodes exact: the finger's gap closed in place (the
   // rope's views end, as with any edit) and the finger forgotten. The rope is left empty.
   static NodeRef takeTree(Rope& rope) {
