@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "io/failure.h"
+#include "memory/system_memory.h"
+#include "rope/internal/build_mode.h"
 #include "rope/internal/node.h"
 #include "rope/internal/rope_access.h"
 #include "rope/rope.h"
@@ -115,6 +117,7 @@ TEST(Ranges, AFingersOpenGapIsReadAsItLiesWithoutWriting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (kPathCopyBuild) GTEST_SKIP() << "the path-copying build keeps no finger";
     Rope rope = parseRope(c.shape);
     rope = insert(std::move(rope), c.at, "XY");
     rope = insert(std::move(rope), c.at + 2, "Z");
@@ -161,6 +164,28 @@ TEST(Ranges, ARopeDeeperThanTheWalksInlineRoomIsWalked) {
   ++copy;
   EXPECT_EQ(it, copy);
   EXPECT_EQ(*it, *copy);
+}
+
+// A walk over thousands of leaves asks the system for nothing: its stack is inline.
+TEST(Ranges, AWalkOverEveryLeafAllocatesNothing) {
+  static const std::string text(700, 'w');
+  Rope rope = emptyRope();
+  for (int i = 0; i < 3000; ++i)
+    rope = concat(std::move(rope), insert(emptyRope(), 0, text));
+  const std::int32_t n = rope.length();
+  failSystemRequest(1);
+  std::size_t bytes = 0, pieces = 0;
+  for (std::string_view piece : chunks(rope, 0, n)) {
+    bytes += piece.size();
+    ++pieces;
+  }
+  for (std::string_view piece : reverseChunks(rope, 1, n - 1))
+    bytes += piece.size();
+  const bool asked = systemRequestsUntilFailure() != 1;
+  failSystemRequest(0);
+  EXPECT_FALSE(asked) << "the walk asked the system for memory";
+  EXPECT_EQ(bytes, 2 * std::size_t(n) - 2);
+  EXPECT_GE(pieces, 3000u);
 }
 
 TEST(Ranges, OutsideTheDocumentByteAtRaisesSubscriptAndABackwardRangeFails) {

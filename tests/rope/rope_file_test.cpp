@@ -18,6 +18,8 @@
 #include "io/report.h"
 #include "memory/memory.h"
 #include "memory/system_memory.h"
+#include "rope/internal/build_mode.h"
+#include "rope/internal/rope_access.h"
 #include "rope/rope.h"
 #include "shape.h"
 #include "temp_directory.h"
@@ -105,9 +107,9 @@ TEST(RopeFile, ARopeWithAnOpenGapIsWrittenAsItReads) {
   rope = insert(std::move(rope), 2000, "typed");
   rope = insert(std::move(rope), 2005, " more");
   rope = insert(std::move(rope), 1990, "<");
-  ASSERT_TRUE(hasOpenGap(rope));
+  ASSERT_EQ(hasOpenGap(rope), !kPathCopyBuild);
   writeFile(rope, (dir / "out.txt").string());
-  EXPECT_TRUE(hasOpenGap(rope)) << "writing sealed the gap";
+  EXPECT_EQ(hasOpenGap(rope), !kPathCopyBuild) << "writing sealed the gap";
   EXPECT_EQ(contentOf(dir / "out.txt"), test_support::documentOf(rope));
   // Typing into a freshly read leaf stays in it: the leaf had room.
   EXPECT_EQ(test_support::census(rope).leaves, 6);
