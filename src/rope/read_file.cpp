@@ -27,6 +27,8 @@ namespace {
 constexpr std::int32_t kReadLeafLength = MaxLeafLength - 64;
 // Buffers one read fills at most: a megabyte of leaves a call.
 constexpr std::size_t kBuffersPerRead = 1024;
+// Buffers one read of a file of no known size fills.
+constexpr std::int64_t kUnsizedBatch = 64;
 constexpr std::int64_t kMaxDocument = std::numeric_limits<std::int32_t>::max();
 
 [[noreturn]] void raiseFromRead(const std::string& path, Failure cause) {
@@ -54,10 +56,11 @@ class LeafFill {
   }
 
   // Buffers for at least the `expected` bytes still to come, and for one more byte, which
-  // shows where the file ends.
-  void makeRoom(std::int64_t expected) {
+  // shows where the file ends; for a file of no known size (a pipe), a batch at a time.
+  void makeRoom(std::int64_t expected, bool sized) {
     if (next_ < leaves_.size()) return;
-    const std::int64_t wanted = std::max<std::int64_t>(expected, 0) / kReadLeafLength + 1;
+    const std::int64_t wanted =
+        sized ? std::max<std::int64_t>(expected, 0) / kReadLeafLength + 1 : kUnsizedBatch;
     for (std::int64_t i = 0; i < std::min<std::int64_t>(wanted, kBuffersPerRead); ++i)
       leaves_.push_back(makeEmptyOwnedLeaf(MaxLeafLength));
   }
@@ -112,13 +115,14 @@ Rope readFile(const std::string& path) {
   if (calls.fstat(fd, &status) != 0) raiseFromRead(path, Failure::sysErr(errno));
   // The size is where reading starts from, not where it stops: a file may grow, and a pipe
   // has none. Past 2^31-1 bytes no rope can hold it.
-  const std::int64_t size = std::max<std::int64_t>(status.st_size, 0);
+  const bool sized = S_ISREG(status.st_mode);
+  const std::int64_t size = sized ? std::max<std::int64_t>(status.st_size, 0) : 0;
   if (size > kMaxDocument) raiseFromRead(path, Failure::bare(FailureKind::Overflow));
   LeafFill fill(size);
   std::array<iovec, kBuffersPerRead> room;
   std::int64_t total = 0;
   for (;;) {
-    fill.makeRoom(size - total);
+    fill.makeRoom(size - total, sized);
     const int count = fill.describeRoom(room);
     const ssize_t got = calls.readv(fd, room.data(), count);
     if (got < 0) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <string>
@@ -29,7 +30,7 @@ constexpr int kNamesTried = 100;
 // The new file beside the target: in its folder, so that renaming it over the target
 // replaces it in one step. Made with O_EXCL, so that it is never somebody else's file.
 int openNewFile(const std::string& path, std::string& name) {
-  static unsigned serial = 0;
+  static std::atomic<unsigned> serial{0};
   for (int tries = 0;; ++tries) {
     name = path + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     const int fd = systemCalls().open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

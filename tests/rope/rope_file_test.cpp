@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fake_system_calls.h"
@@ -113,6 +116,27 @@ TEST(RopeFile, ARopeWithAnOpenGapIsWrittenAsItReads) {
   EXPECT_EQ(contentOf(dir / "out.txt"), test_support::documentOf(rope));
   // Typing into a freshly read leaf stays in it: the leaf had room.
   EXPECT_EQ(test_support::census(rope).leaves, 6);
+}
+
+// A pipe has no size to start from: it is read to its end all the same.
+TEST(RopeFile, APipeIsReadToItsEnd) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string text = randomText(300'000, 6);
+  std::thread writer([&] {
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(ends[1], text.data() + done, text.size() - done);
+      if (n <= 0) break;
+      done += std::size_t(n);
+    }
+    ::close(ends[1]);
+  });
+  const Rope rope = readFile("/proc/self/fd/" + std::to_string(ends[0]));
+  writer.join();
+  ::close(ends[0]);
+  EXPECT_EQ(test_support::documentOf(rope), text);
+  EXPECT_EQ(test_support::invariantFault(rope), "");
 }
 
 TEST(RopeFile, ShortAndInterruptedReadsAndWritesAreTakenUp) {
