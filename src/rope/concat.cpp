@@ -24,7 +24,7 @@ Rope concat(Rope left, Rope right) {
   const std::int32_t leftHeight = std::max(rightSpineHeight(a.get()), leftSpineHeight(a.get()));
   const std::int32_t rightHeight = std::max(leftSpineHeight(b.get()), rightSpineHeight(b.get()));
   Part joined = join({std::move(a), seam, leftHeight}, {std::move(b), length - seam, rightHeight});
-  Rope rope = finishedRope(std::move(joined), seam);
+  Rope rope = finishedRope(std::move(joined), seam, true);
 #if ROPEBENCH_VALIDATE_EDITS
   assertValid(rope, "a concat");
 #endif

@@ -148,12 +148,13 @@ Part join(Part left, Part right) {
   return {finishRoot(std::move(top)), length, height + 1};
 }
 
-Rope finishedRope(Part part, std::int32_t seam) {
+Rope finishedRope(Part part, std::int32_t seam, bool spinesMeasured) {
   if (part.length == 0) return emptyRope();
   NodeRef root = std::move(part.node);
   while (root->kind() == NodeKind::Unary)
     root = takeChild(std::move(root));
-  if (tooDeep(root.get(), part.length, seam)) {
+  const bool surelyShallow = spinesMeasured && part.height + 1 <= depthBound(part.length);
+  if (!surelyShallow && tooDeep(root.get(), part.length, seam)) {
     countRule(Rule::DepthGuard);
     root = balancedTree(root.get());
   }

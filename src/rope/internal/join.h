@@ -33,6 +33,9 @@ Part join(Part left, Part right);
 
 // The rope over a joined tree: the Unaries at its top dropped, and the depth guard
 // (depth_guard.h) asked about its first and last leaf and the one holding byte `seam`.
-Rope finishedRope(Part part, std::int32_t seam);
+// When the heights joined were both trees' longer spines (concat), none of those three
+// lies deeper than the joined height and one more, so a height that far within the bound
+// needs no look.
+Rope finishedRope(Part part, std::int32_t seam, bool spinesMeasured = false);
 
 }  // namespace ropebench
