@@ -93,7 +93,7 @@ Timed coldHistory(const Trace& trace) {
   const std::int64_t start = nowNs();
   versions.push_back(emptyRope());
   forEachInsert(trace, kHistoryRecords, [&](std::int32_t position, std::string_view text) {
-    versions.push_back(insert(versions.back(), position, text));
+    versions.push_back(insertBorrowed(versions.back(), position, text));
   });
   row.nanoseconds = nowNs() - start;
   row.faults = minorFaults() - faultsBefore;

@@ -34,12 +34,12 @@ template <bool ask>
 double replayNs(const History& history) {
   const auto begin = Clock::now();
   Rope rope = ropebench::emptyRope();
-  if (!history.startContent.empty()) ropebench::insertInto(rope, 0, history.startContent);
+  if (!history.startContent.empty()) ropebench::insertBorrowedInto(rope, 0, history.startContent);
   std::int64_t answers = 0;
   for (std::size_t i = 0; i < history.size(); ++i) {
     const ropebench::Patch patch = history.patch(i);
     if (patch.deleted != 0) ropebench::eraseFrom(rope, patch.position, patch.deleted);
-    if (!patch.text.empty()) ropebench::insertInto(rope, patch.position, patch.text);
+    if (!patch.text.empty()) ropebench::insertBorrowedInto(rope, patch.position, patch.text);
     if constexpr (ask) {
       const std::int32_t cursor = patch.position + std::int32_t(patch.text.size());
       const std::int32_t line = ropebench::lineOf(rope, cursor);
@@ -53,11 +53,11 @@ double replayNs(const History& history) {
 
 std::string endDocument(const History& history) {
   Rope rope = ropebench::emptyRope();
-  if (!history.startContent.empty()) ropebench::insertInto(rope, 0, history.startContent);
+  if (!history.startContent.empty()) ropebench::insertBorrowedInto(rope, 0, history.startContent);
   for (std::size_t i = 0; i < history.size(); ++i) {
     const ropebench::Patch patch = history.patch(i);
     if (patch.deleted != 0) ropebench::eraseFrom(rope, patch.position, patch.deleted);
-    if (!patch.text.empty()) ropebench::insertInto(rope, patch.position, patch.text);
+    if (!patch.text.empty()) ropebench::insertBorrowedInto(rope, patch.position, patch.text);
   }
   std::string text;
   for (std::string_view piece : ropebench::flatten(rope))
@@ -155,11 +155,12 @@ int main(int argc, char** argv) {
     const std::string text = endDocument(*history);
     // The rope as the history leaves it.
     Rope edited = ropebench::emptyRope();
-    if (!history->startContent.empty()) ropebench::insertInto(edited, 0, history->startContent);
+    if (!history->startContent.empty())
+      ropebench::insertBorrowedInto(edited, 0, history->startContent);
     for (std::size_t i = 0; i < history->size(); ++i) {
       const ropebench::Patch patch = history->patch(i);
       if (patch.deleted != 0) ropebench::eraseFrom(edited, patch.position, patch.deleted);
-      if (!patch.text.empty()) ropebench::insertInto(edited, patch.position, patch.text);
+      if (!patch.text.empty()) ropebench::insertBorrowedInto(edited, patch.position, patch.text);
     }
     const Rope kept = edited;  // a version kept: sealed, no finger
     const StringScan scan{text};

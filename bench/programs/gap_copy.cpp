@@ -53,28 +53,28 @@ struct Case {
 };
 
 Rope reproducer() {
-  Rope rope = insert(emptyRope(), 0, letters(60));
+  Rope rope = insertBorrowed(emptyRope(), 0, letters(60));
   for (int i = 0; i < 21; ++i)
-    insertInto(rope, 10 + i, "x");
+    insertBorrowedInto(rope, 10 + i, "x");
   return rope;
 }
 
 Rope twoLeaves() {
-  Rope rope = insert(emptyRope(), 0, letters(600));
-  insertInto(rope, 600, letters(600));
+  Rope rope = insertBorrowed(emptyRope(), 0, letters(600));
+  insertBorrowedInto(rope, 600, letters(600));
   return rope;
 }
 
 Rope longBack() {
   Rope rope = twoLeaves();
-  insertInto(rope, 300, letters(200));
-  insertInto(rope, 500, "x");
+  insertBorrowedInto(rope, 300, letters(200));
+  insertBorrowedInto(rope, 500, "x");
   return rope;
 }
 
 Rope shortBack() {
   Rope rope = twoLeaves();
-  insertInto(rope, 500, "x");
+  insertBorrowedInto(rope, 500, "x");
   return rope;
 }
 

@@ -30,7 +30,7 @@ struct ProjectRopeHistory {
   using Version = Rope;
   static Rope empty() { return emptyRope(); }
   static Rope next(const Rope& version, std::int32_t position, std::string_view text) {
-    return insert(version, position, text);
+    return insertBorrowed(version, position, text);
   }
   static std::string render(const Rope& rope) { return renderRope(rope); }
 };
@@ -85,11 +85,12 @@ struct WholeRopeVersions {
   using Version = Rope;
   static Rope start(const History& history) {
     return history.startContent.empty() ? emptyRope()
-                                        : insert(emptyRope(), 0, history.startContent);
+                                        : insertBorrowed(emptyRope(), 0, history.startContent);
   }
   static Rope next(const Rope& version, const Patch& patch) {
     Rope changed = patch.deleted != 0 ? erase(version, patch.position, patch.deleted) : version;
-    if (!patch.text.empty()) changed = insert(std::move(changed), patch.position, patch.text);
+    if (!patch.text.empty())
+      changed = insertBorrowed(std::move(changed), patch.position, patch.text);
     return changed;
   }
   static std::string render(const Rope& rope) { return renderRope(rope); }

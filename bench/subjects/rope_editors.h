@@ -24,7 +24,7 @@ inline std::string renderRope(const Rope& rope) {
 class HandedOverRope {
  public:
   void insert(std::int32_t position, std::string_view text) {
-    rope_ = ropebench::insert(std::move(rope_), position, text);
+    rope_ = ropebench::insertBorrowed(std::move(rope_), position, text);
   }
   void erase(std::int32_t position, std::int32_t length) {
     rope_ = ropebench::erase(std::move(rope_), position, length);
@@ -40,7 +40,7 @@ class HandedOverRope {
 class PathCopiedRope {
  public:
   void insert(std::int32_t position, std::string_view text) {
-    Rope next = ropebench::insert(rope_, position, text);
+    Rope next = ropebench::insertBorrowed(rope_, position, text);
     rope_ = std::move(next);
   }
   void erase(std::int32_t position, std::int32_t length) {

@@ -28,15 +28,18 @@ TEST(ExpectedHistoryDocuments, ModelReplaysEachPatchDeletionFirst) {
 }
 
 // The end is what the history says it is, and a history whose model does not reach it, or
-// that says nothing, cannot vouch for any document.
+// that says nothing, cannot vouch for any document. The histories are static, since the
+// expected documents are kept by a history's address, and so are the digests they view.
 TEST(ExpectedHistoryDocuments, EndDocumentIsTheEndContentDigest) {
-  const std::string digest = test_support::sha256Hex("hipp!");
+  // The histories view their digests, so the digests live as long as they do.
+  static const std::string digest = test_support::sha256Hex("hipp!");
+  static const std::string wrongDigest = test_support::sha256Hex("hipp?");
   static const History right = fixture(5, digest);
   EXPECT_EQ(expectedEndDocument(right).distrust, "");
   EXPECT_EQ(expectedEndDocument(right).sha256, digest);
   EXPECT_EQ(expectedAfterPatches(right, 1).sha256, test_support::sha256Hex("hippo"));
 
-  static const History wrong = fixture(5, test_support::sha256Hex("hipp?"));
+  static const History wrong = fixture(5, wrongDigest);
   EXPECT_NE(expectedEndDocument(wrong).distrust.find("does not reach its endContent"),
             std::string::npos)
       << expectedEndDocument(wrong).distrust;

@@ -34,7 +34,7 @@ TEST(NewLeafText, BorrowedTextIsNoNewStorage) {
   NewLeafText counter;
   const Rope empty = emptyRope();
   EXPECT_EQ(counter.add(empty), 0u);
-  const Rope borrowed = insert(empty, 0, kText);
+  const Rope borrowed = insertBorrowed(empty, 0, kText);
   ASSERT_EQ(test_support::leafTexts(borrowed), std::vector<std::string>{kText});
   EXPECT_EQ(counter.add(borrowed), 0u);
   // Written inside the borrowed text, the leaf's bytes are a copy of its own.

@@ -29,10 +29,11 @@ Rope replay(const Trace& trace) {
     if (length > kMaxTextLength) [[unlikely]]
       refuseTextLength();
     if (length == 0) continue;
-    // rope = insert(std::move(rope), ...): handing the rope over lets insert reuse the
-    // nodes that only this replay holds, and updating it where it lies keeps the rope
-    // out of insert's parameter and result.
-    insertInto(rope, record.position, record.text);
+    // rope = insertBorrowed(std::move(rope), ...): handing the rope over lets insert reuse
+    // the nodes that only this replay holds, and updating it where it lies keeps the rope
+    // out of insert's parameter and result. The trace's texts outlive the rope, so its
+    // leaves may reference them.
+    insertBorrowedInto(rope, record.position, record.text);
   }
   Rope result = std::move(rope);
   return result;

@@ -9,6 +9,7 @@ namespace ropebench {
 
 // The final document of `trace`. Records with empty text are skipped without looking at
 // their position; a text longer than 2,147,483,647 bytes raises Fail "Sequence.length".
+// The rope may reference the trace's texts (insertBorrowed): they must outlive it.
 Rope replay(const Trace& trace);
 
 }  // namespace ropebench

@@ -17,11 +17,11 @@ constexpr std::array<std::pair<std::string_view, Mode>, 3> kModes{{
 // Handed over with deletions is the driver's replayHistory; this is the same without them.
 Rope replayHandedInsertOnly(const History& history) {
   Rope rope = emptyRope();
-  if (!history.startContent.empty()) insertInto(rope, 0, history.startContent);
+  if (!history.startContent.empty()) insertBorrowedInto(rope, 0, history.startContent);
   const std::size_t count = history.size();
   for (std::size_t i = 0; i < count; ++i) {
     const Patch patch = history.patch(i);
-    if (!patch.text.empty()) insertInto(rope, patch.position, patch.text);
+    if (!patch.text.empty()) insertBorrowedInto(rope, patch.position, patch.text);
   }
   return rope;
 }
@@ -31,7 +31,7 @@ Rope replayCopied(const History& history) {
   // Every edit is made on a rope that is still referenced (`rope`, until the assignment),
   // so nothing is updated in place: each edit copies its path.
   Rope rope = emptyRope();
-  if (!history.startContent.empty()) rope = insert(rope, 0, history.startContent);
+  if (!history.startContent.empty()) rope = insertBorrowed(rope, 0, history.startContent);
   const std::size_t count = history.size();
   for (std::size_t i = 0; i < count; ++i) {
     const Patch patch = history.patch(i);
@@ -40,7 +40,7 @@ Rope replayCopied(const History& history) {
       rope = std::move(next);
     }
     if (!patch.text.empty()) {
-      Rope next = insert(rope, patch.position, patch.text);
+      Rope next = insertBorrowed(rope, patch.position, patch.text);
       rope = std::move(next);
     }
   }
@@ -53,7 +53,7 @@ Rope replayKept(const History& history, std::vector<Rope>& versions) {
   versions.reserve(versions.size() + count + 2);
   versions.push_back(emptyRope());
   if (!history.startContent.empty())
-    versions.push_back(insert(versions.back(), 0, history.startContent));
+    versions.push_back(insertBorrowed(versions.back(), 0, history.startContent));
   for (std::size_t i = 0; i < count; ++i) {
     const Patch patch = history.patch(i);
     // The version between a patch's deletion and its insertion is not kept: the insert
@@ -61,7 +61,7 @@ Rope replayKept(const History& history, std::vector<Rope>& versions) {
     Rope next = !kInsertOnly && patch.deleted != 0
                     ? erase(versions.back(), patch.position, patch.deleted)
                     : versions.back();
-    if (!patch.text.empty()) next = insert(std::move(next), patch.position, patch.text);
+    if (!patch.text.empty()) next = insertBorrowed(std::move(next), patch.position, patch.text);
     versions.push_back(std::move(next));
   }
   return versions.back();

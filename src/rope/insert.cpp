@@ -43,26 +43,25 @@ std::int32_t offsetInLeaf(std::int32_t p, std::int32_t n) {
 
 // An insert into the finger's leaf that keeps its shape, in the buffer as it is or in a
 // larger one. An empty text leaves the leaf as it is.
-void writeAtFinger(Finger& f, std::int32_t at, std::string_view s) {
+void writeAtFinger(Finger& f, std::int32_t at, std::string_view s, Bytes bytes) {
   if (s.empty()) return;
   if (std::int32_t(s.size()) <= f.limit - f.length) {
     writeAtGap(f, at, s);
   } else {
-    regrowAtFinger(f, at, s);
+    regrowAtFinger(f, at, s, bytes);
   }
 }
 
 // The shape-keeping insert with some node on the way shared: the path from the first
 // shared node down is copied around a new leaf (path_copy.h).
 void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::size_t firstShared,
-                    Leaf* leaf, std::int32_t p, std::string_view text) {
+                    Leaf* leaf, std::int32_t p, std::string_view text, Bytes bytes) {
   const std::int32_t m = std::int32_t(text.size());
   reservePathCopy(depth - firstShared);
   countLeafRow(p, leaf->length);
   const std::int32_t at = offsetInLeaf(p, leaf->length);
-  Node* top = m > 0
-                  ? newLeafWith(leaf, at, text)
-                  : rewriteLeaf(NodeRef::share(leaf), at, text, true, Bytes::Borrowable).release();
+  Node* top = m > 0 ? newLeafWith(leaf, at, text, bytes)
+                    : rewriteLeaf(NodeRef::share(leaf), at, text, true, bytes).release();
   copyPathAround(root, levels, depth, firstShared, top, m);
 }
 
@@ -79,10 +78,10 @@ bool keepsShape(const Leaf* leaf, Node* const* levels, std::size_t depth, std::i
 struct RopeInserter {
   // The general insert, for every case the fast paths leave.
   [[gnu::noinline]] static void rebuild(Rope& rope, std::int32_t position, std::string_view text,
-                                        std::int32_t newLength) {
+                                        Bytes bytes, std::int32_t newLength) {
     if (rope.finger_) forgetFinger(*rope.finger_);  // the rebuild may free what it names
     forgetSummariesOnWay(rope.root_.get(), position);
-    rope.root_ = finishRoot(insertAt(std::move(rope.root_), text, position));
+    rope.root_ = finishRoot(insertAt(std::move(rope.root_), text, position, bytes));
     rope.length_ = newLength;
   }
 
@@ -90,22 +89,26 @@ struct RopeInserter {
   // or into any rope in the path-copying build: nothing may change in place and no finger
   // can be kept, so the descent records only the way.
   [[gnu::noinline]] static void insertCopying(Rope& rope, std::int32_t position,
-                                              std::string_view text, std::int32_t newLength) {
+                                              std::string_view text, Bytes bytes,
+                                              std::int32_t newLength) {
     PathStack path;
     const auto [node, depth, p] = recordWay(path, rope.root_.get(), position);
     Node** levels = path.entries();
     if (node->kind() != NodeKind::Leaf ||
         !keepsShape(asLeaf(node), levels, depth, newLength - rope.length_)) {
-      rebuild(rope, position, text, newLength);
+      rebuild(rope, position, text, bytes, newLength);
       return;
     }
     if (rope.finger_) forgetFinger(*rope.finger_);
-    copySharedPath(rope.root_, levels, depth, 0, asLeaf(node), p, text);
+    copySharedPath(rope.root_, levels, depth, 0, asLeaf(node), p, text, bytes);
     rope.length_ = newLength;
   }
+
+  static void outOfLine(Rope& rope, std::int32_t position, std::string_view text, Bytes bytes);
 };
 
-void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
+void RopeInserter::outOfLine(Rope& rope, std::int32_t position, std::string_view text,
+                             Bytes bytes) {
   if (text.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) {
     raise(Failure::fail("Sequence.length"));
   }
@@ -118,7 +121,7 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
     const std::int32_t at = offsetAtFinger(*f, position);
     if (at >= 0 && f->length + m <= MaxLeafLength) {  // the finger's leaf, needing room
       countLeafRow(std::int64_t(position) - f->start, f->length);
-      writeAtFinger(*f, at, text);
+      writeAtFinger(*f, at, text, bytes);
       rope.length_ = newLength;
       return;
     }
@@ -126,7 +129,7 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
   }
 
   if (kPathCopyBuild || rope.root_->isShared()) {
-    RopeInserter::insertCopying(rope, position, text, newLength);
+    insertCopying(rope, position, text, bytes, newLength);
     return;
   }
 
@@ -141,7 +144,7 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
       descendForFinger(f, path, rope.root_.get(), position);
   Node** levels = path.entries();
   if (node->kind() != NodeKind::Leaf || !keepsShape(asLeaf(node), levels, depth, m)) {
-    RopeInserter::rebuild(rope, position, text, newLength);
+    rebuild(rope, position, text, bytes, newLength);
     return;
   }
   Leaf* leaf = asLeaf(node);
@@ -149,14 +152,22 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
     countLeafRow(p, leaf->length);
     const std::int32_t at = offsetInLeaf(p, leaf->length);
     rememberPath(f, levels, depth, leftTurns, leaf, start, rightTurn);
-    writeAtFinger(f, at, text);
+    writeAtFinger(f, at, text, bytes);
   } else {
     std::size_t firstShared = 0;
     while (firstShared < depth && !untagged(levels[firstShared])->isShared())
       ++firstShared;
-    copySharedPath(rope.root_, levels, depth, firstShared, leaf, p, text);
+    copySharedPath(rope.root_, levels, depth, firstShared, leaf, p, text, bytes);
   }
   rope.length_ = newLength;
+}
+
+void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
+  RopeInserter::outOfLine(rope, position, text, Bytes::Copied);
+}
+
+void insertBorrowedOutOfLine(Rope& rope, std::int32_t position, std::string_view text) {
+  RopeInserter::outOfLine(rope, position, text, Bytes::Borrowable);
 }
 
 }  // namespace ropebench

@@ -5,9 +5,16 @@
 //   Rope s = insert(r, 1, "x");           // r stays referenced, so it is copied, never changed
 //   s = erase(std::move(s), 0, 2);        // "axbc" less its first two bytes: "bc"
 //
-// Texts given to insert are referenced, not copied, whenever the balancing rules allow:
-// they must outlive every rope built from them and never change (the compiled-in trace
-// tables do both).
+// Which insert to use:
+//  - insert / insertInto, for any text: the rope copies the bytes it keeps, once, into
+//    buffers it owns, and every version shares them from there. The text may go or change
+//    as soon as the call returns.
+//  - insertBorrowed / insertBorrowedInto, only for texts that outlive every rope built from
+//    them and never change (constant tables, such as the compiled-in traces): a leaf may
+//    then reference the caller's bytes instead of copying them. Given a temporary, it
+//    leaves ropes that read freed memory.
+// The two build the same shapes and the same documents; they differ only in whose memory
+// a leaf's bytes may live in.
 //
 // Threads: ropes that share no nodes may be used on different threads at once (every
 // thread has its own node pools, and the empty rope's leaf is never written), and one
@@ -96,8 +103,10 @@ class Rope {
   mutable Finger* finger_ = nullptr;  // owned; see finger.h
 
   friend void insertInto(Rope& rope, std::int32_t position, std::string_view text);
+  friend void insertBorrowedInto(Rope& rope, std::int32_t position, std::string_view text);
   friend void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length);
   friend void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
+  friend void insertBorrowedOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
   friend std::forward_list<std::string_view> flatten(const Rope& rope);
   friend struct RopeInserter;
   friend struct RopeEraser;
@@ -127,12 +136,14 @@ class Rope {
 }
 
 // Every insert the finger does not take: a larger buffer for the finger's leaf, a
-// descent, a copied path or a rebuild by the balancing rules.
+// descent, a copied path or a rebuild by the balancing rules. The first copies the text
+// it keeps, the second may reference it.
 void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
+void insertBorrowedOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
 
 [[nodiscard]] Rope emptyRope();
 
-// A new rope holding `text` inserted at byte `position` (clamped to the document by the
+// A new rope holding a copy of `text` inserted at byte `position` (clamped to the document by the
 // descent: negative inserts in front, past the end appends). Taking `rope` by value is
 // the ownership contract: pass std::move(r) to let nodes that only r owns be reused.
 // Out of memory, it raises std::bad_alloc and every other rope stays as it was; a rope
@@ -141,7 +152,7 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
 
 // rope = insert(std::move(rope), position, text), with the rope updated where it lies
 // instead of moved through insert's parameter and result: for loops that hand every
-// version straight to the next insert, as the replay does. If it raises, `rope` may
+// version straight to the next insert. If it raises, `rope` may
 // only be assigned to or destroyed, as after a move.
 [[gnu::always_inline]] inline void insertInto(Rope& rope, std::int32_t position,
                                               std::string_view text) {
@@ -159,6 +170,21 @@ void insertOutOfLine(Rope& rope, std::int32_t position, std::string_view text);
 
 inline Rope insert(Rope rope, std::int32_t position, std::string_view text) {
   insertInto(rope, position, text);
+  return rope;
+}
+
+// insert and insertInto for a text that outlives every rope built from it and never
+// changes: the same shapes and documents, but a leaf may reference the text's bytes
+// instead of a copy (see the top of this file).
+[[nodiscard]] inline Rope insertBorrowed(Rope rope, std::int32_t position, std::string_view text);
+[[gnu::always_inline]] inline void insertBorrowedInto(Rope& rope, std::int32_t position,
+                                                      std::string_view text) {
+  if (rope.insertAtFinger(position, text)) [[likely]]
+    return;
+  insertBorrowedOutOfLine(rope, position, text);
+}
+inline Rope insertBorrowed(Rope rope, std::int32_t position, std::string_view text) {
+  insertBorrowedInto(rope, position, text);
   return rope;
 }
 

@@ -72,12 +72,12 @@ TEST(WriteResult, FileHoldsExactlyTheDocument) {
   EXPECT_EQ(readFile(directory / "fixture_gap.txt"), expected);
 }
 
-// The rope refers to the text instead of copying it, so changing the text when the file
-// is opened shows whether the document had been built by then.
+// A borrowing insert refers to the text instead of copying it, so changing the text when
+// the file is opened shows whether the document had been built by then.
 TEST(WriteResult, BuildsTheDocumentBeforeOpeningTheFile) {
   const std::string original(1500, 'a');
   std::string text = original;
-  const Rope rope = insert(emptyRope(), 0, text);
+  const Rope rope = insertBorrowed(emptyRope(), 0, text);
   const std::forward_list<std::string_view> views = flatten(rope);
   ASSERT_TRUE(std::any_of(views.begin(), views.end(), [&](std::string_view view) {
     return view.data() == text.data();

@@ -68,14 +68,17 @@ struct Case {
   // paths. (With pools, other inserts may find all they need in the pools.)
   bool asksTheSystemInEveryBuild = false;
   bool buildsNothing = false;  // an erase that builds no node
+  // The insert references the text (insertBorrowed) instead of copying it (insert), which
+  // then dies as soon as the insert returns.
+  bool borrows = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
   *out << c.name;
 }
 
-// Inserted texts are referenced, not copied, so they must outlive every rope: views of
-// one text that lives as long as the test.
+// Texts that may be borrowed must outlive every rope: views of one text that lives as long
+// as the test.
 std::string_view textOf(std::int32_t length) {
   static const std::string letters(4096, 'S');
   return std::string_view(letters).substr(0, std::size_t(length));
@@ -145,9 +148,15 @@ std::optional<Rope> run(const Case& c, const Rope& kept, Rope rope, std::size_t 
     if (c.edit.erases) {
       result = c.given == Given::Copy ? erase(kept, c.edit.position, c.edit.length)
                                       : erase(std::move(rope), c.edit.position, c.edit.length);
+    } else if (c.borrows) {
+      result = c.given == Given::Copy ? insertBorrowed(kept, c.edit.position, text)
+                                      : insertBorrowed(std::move(rope), c.edit.position, text);
     } else {
-      result = c.given == Given::Copy ? insert(kept, c.edit.position, text)
-                                      : insert(std::move(rope), c.edit.position, text);
+      // Overwritten and freed once the insert returns: the rope must hold a copy.
+      std::string temporary(text);
+      result = c.given == Given::Copy ? insert(kept, c.edit.position, temporary)
+                                      : insert(std::move(rope), c.edit.position, temporary);
+      std::fill(temporary.begin(), temporary.end(), '#');
     }
   } catch (const std::bad_alloc&) {
   }
@@ -253,6 +262,16 @@ std::vector<Case> allCases() {
                    !kPathCopyBuild});
   cases.push_back(
       {"erase in a deep leaf", deepShapeForErase(), Given::HandedOver, {}, {12, 3, true}, true});
+  // Erases that change the shape of a tree too deep for its length, so that the depth
+  // guard rebuilds it over its leaves: its nodes, and the room of its walk.
+  for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow}) {
+    cases.push_back({"erase rebuilds a tree too deep",
+                     test_support::combShape(70),
+                     given,
+                     {},
+                     {0, 10, true},
+                     true});
+  }
   for (const test_support::FailedInsertCase& c : test_support::kFailedInserts) {
     cases.push_back({c.name,
                      c.shape,
@@ -293,8 +312,17 @@ std::vector<Case> allCases() {
     cases.push_back(
         {"row 8 in a long leaf beside another", "B(2000,L(2000),L(2000))", given, {}, {1000, 1}});
   }
-  for (Case& c : cases)
-    c.name = std::string(givenName(c.given)) + "_" + test_support::caseTestName(c.name.c_str());
+  // Every insert again with the borrowing form, whose leaves may reference the text.
+  const std::size_t owning = cases.size();
+  for (std::size_t i = 0; i < owning; ++i) {
+    if (cases[i].edit.erases) continue;
+    cases.push_back(cases[i]);
+    cases.back().borrows = true;
+  }
+  for (Case& c : cases) {
+    c.name = std::string(c.borrows ? "borrowed_" : "") + givenName(c.given) + "_" +
+             test_support::caseTestName(c.name.c_str());
+  }
   return cases;
 }
 

@@ -45,10 +45,11 @@ TEST(FuzzCorpus, EveryInputReplaysCleanly) {
   EXPECT_GT(erasing, 0) << "no input erases";
   EXPECT_GT(ranging, 0) << "no input makes range calls";
 #if ROPEBENCH_RULE_COUNTS
-  // The corpus is kept for the shrinking rows that random sequences seldom reach.
+  // The corpus is kept for the shrinking rows that random sequences seldom reach, and for
+  // the depth guard, which edits of a few kilobytes from an ordinary start never reach.
   const std::pair<Rule, const char*> rare[] = {
       {Rule::SL1, "SL1"}, {Rule::SL2, "SL2"}, {Rule::SL3, "SL3"}, {Rule::SL4, "SL4"},
-      {Rule::SR1, "SR1"}, {Rule::SR2, "SR2"}, {Rule::SR3, "SR3"}};
+      {Rule::SR1, "SR1"}, {Rule::SR2, "SR2"}, {Rule::SR3, "SR3"}, {Rule::DepthGuard, "DepthGuard"}};
   for (const auto& [rule, name] : rare) {
     EXPECT_GT(ruleCounts()[std::size_t(rule)], countsBefore[std::size_t(rule)])
         << "the corpus no longer reaches " << name;

@@ -11,7 +11,7 @@ namespace ropebench::test_support {
 
 std::string shapeByGeneralRules(const Rope& rope, std::int32_t position, std::string_view text) {
   NodeRef second = NodeRef::share(const_cast<Node*>(rope.root()));
-  NodeRef result = finishRoot(insertAt(std::move(second), text, position));
+  NodeRef result = finishRoot(insertAt(std::move(second), text, position, Bytes::Copied));
   return printShape(result.get());
 }
 

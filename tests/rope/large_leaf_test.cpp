@@ -28,7 +28,7 @@ TEST(LargeLeaf, AShortInsertNearTheStartOfAGigabyteLeafGetsARoomyBufferWithoutOv
   ASSERT_EQ(::mprotect(const_cast<char*>(space.bytes()), 4096, PROT_READ), 0);
   const std::string_view huge(space.bytes(), kSize);
 
-  Rope rope = insert(emptyRope(), 0, huge);
+  Rope rope = insertBorrowed(emptyRope(), 0, huge);
   ASSERT_EQ(printShape(rope), "B(1073741824,L(1073741824),L(0))");
   rope = insert(std::move(rope), 1, "xy");
 

@@ -61,16 +61,16 @@ TEST(BorrowedTexts, InsertedTextsAreReferencedNotCopied) {
     return std::next(all.begin(), std::ptrdiff_t(index))->data();
   };
   // Joined with the empty leaf: the text itself.
-  EXPECT_EQ(leafBytes(insert(emptyRope(), 0, small), 0), small.data());
+  EXPECT_EQ(leafBytes(insertBorrowed(emptyRope(), 0, small), 0), small.data());
   // Row 2 in front of the empty leaf.
-  EXPECT_EQ(leafBytes(insert(emptyRope(), 0, longText), 0), longText.data());
+  EXPECT_EQ(leafBytes(insertBorrowed(emptyRope(), 0, longText), 0), longText.data());
   // Row 4 behind a long leaf; the old leaf's text is shared, not copied.
   Rope thousand = parseRope("L(1000)");
-  Rope appended = insert(thousand, 1000, pair);
+  Rope appended = insertBorrowed(thousand, 1000, pair);
   EXPECT_EQ(leafBytes(appended, 1), pair.data());
   EXPECT_EQ(leafBytes(appended, 0), leafBytes(thousand, 0));
   // Row 8: the inserted byte stands alone between two new pieces.
-  Rope split = insert(parseRope("L(3000)"), 1500, single);
+  Rope split = insertBorrowed(parseRope("L(3000)"), 1500, single);
   EXPECT_EQ(printShape(split), "B(1501,B(1500,L(1500),L(1)),U(L(1500)))");
   EXPECT_EQ(leafBytes(split, 1), single.data());
 }
@@ -113,7 +113,7 @@ class HugeTexts : public testing::Test {
 };
 
 TEST_F(HugeTexts, ALongerDocumentIsAnOverflowAndTheRopeIsKept) {
-  Rope huge = insert(emptyRope(), 0, view(std::size_t(kMax) - 5));
+  Rope huge = insertBorrowed(emptyRope(), 0, view(std::size_t(kMax) - 5));
   EXPECT_EQ(printShape(huge), "B(2147483642,L(2147483642),L(0))");
   const std::string ten = "0123456789";
   for (std::int32_t position : {0, 100, kMax - 5, kMax}) {

@@ -247,7 +247,7 @@ std::size_t settledLevels(const PathStack& path, std::size_t i, EditResult& r) {
 // The descent and the way back up shared by insert (text) and erase (one step of the
 // `eraseCount` bytes from the position, `erased` of them): m is what the text's length
 // changes by, which every leftLength where the way turned left follows.
-EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
+EditResult editAt(NodeRef root, std::int32_t position, std::string_view text, Bytes bytes,
                   std::int32_t eraseCount, std::int32_t length, std::int32_t& erased) {
   // An erase learns its length change at the end of the descent: its leftLengths are
   // changed then.
@@ -306,7 +306,7 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
   const bool targetOwned = path.empty() || path.unique(path.size() - 1);
   NodeRef target = targetOwned ? NodeRef::adopt(node) : NodeRef::share(node);
   EditResult r = erasing ? eraseFromNode(std::move(target), p, erased)
-                         : insertIntoLeaf(std::move(target), text, p);
+                         : insertIntoLeaf(std::move(target), text, p, bytes);
   for (std::size_t i = path.size(); i-- > 0;) {
     pending.count = i;
     Node* level = path.node(i);
@@ -330,14 +330,14 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text,
 
 }  // namespace
 
-EditResult insertAt(NodeRef root, std::string_view text, std::int32_t position) {
+EditResult insertAt(NodeRef root, std::string_view text, std::int32_t position, Bytes bytes) {
   std::int32_t unused;
-  return editAt(std::move(root), position, text, 0, 0, unused);
+  return editAt(std::move(root), position, text, bytes, 0, 0, unused);
 }
 
 EditResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count,
                    std::int32_t& erased) {
-  return editAt(std::move(root), position, {}, count, length, erased);
+  return editAt(std::move(root), position, {}, Bytes::Copied, count, length, erased);
 }
 
 NodeRef finishRoot(EditResult r) {

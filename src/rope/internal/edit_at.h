@@ -18,12 +18,13 @@
 #include <string_view>
 
 #include "rope/internal/edit_result.h"
+#include "rope/internal/leaf_text.h"
 
 namespace ropebench {
 
 // Inserts text at position into the tree under root, consuming the reference, and
-// returns what the top level hands up.
-EditResult insertAt(NodeRef root, std::string_view text, std::int32_t position);
+// returns what the top level hands up. `bytes`: whether the text may be kept as it is.
+EditResult insertAt(NodeRef root, std::string_view text, std::int32_t position, Bytes bytes);
 
 // One step of an erase of [position, position + count) from the tree under root, `length`
 // bytes long (0 <= position < length, count >= 1), consuming the reference; `erased`

@@ -52,12 +52,12 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
   forgetSummariesOnPath(levels, depth, leaf);
 }
 
-void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s) {
+void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s, Bytes bytes) {
   const std::int32_t n = f.length;
   const std::int32_t m = std::int32_t(s.size());
   Leaf* leaf = f.leaf;
   countRule(Rule::FingerRegrown);
-  if (n == 0) {  // the text is s alone: referenced, not copied
+  if (n == 0 && bytes == Bytes::Borrowable) {  // the text is s alone: referenced, not copied
     releaseText(leaf->bytes, leaf->store());
     leaf->setStore(TextStore::Borrowed);
     leaf->bytes = const_cast<char*>(s.data());

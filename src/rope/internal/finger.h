@@ -40,6 +40,7 @@
 #include "rope/internal/move_small.h"
 #include "rope/internal/node.h"
 #include "rope/internal/rules.h"
+#include "rope/internal/text_bytes.h"
 
 namespace ropebench {
 
@@ -143,8 +144,8 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
                   Leaf* leaf, std::int32_t start, bool rightTurn);
 
 // The insert at `at` of a leaf whose buffer is too small for s, still within 1024 bytes:
-// a larger buffer, or s itself over an empty leaf.
-void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s);
+// a larger buffer, or s itself over an empty leaf when s is Borrowable.
+void regrowAtFinger(Finger& f, std::int32_t at, std::string_view s, Bytes bytes);
 
 // Whether the finger's leaf may be written where it lies: a pooled buffer. A borrowed or
 // exact heap text is moved to one first, so that an erase can open a gap in it.

@@ -17,7 +17,7 @@ EditResult sameShape(NodeRef n) {
 }
 }  // namespace
 
-EditResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p) {
+EditResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p, Bytes bytes) {
   const Leaf* t = asLeaf(leaf.get());
   const std::int32_t n = t->length;
   const std::int32_t m = std::int32_t(s.size());
@@ -25,28 +25,27 @@ EditResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p) {
   if (p <= 0) {
     if (fits) {
       countRule(Rule::Row1);
-      return sameShape(rewriteLeaf(std::move(leaf), 0, s, true, Bytes::Borrowable));
+      return sameShape(rewriteLeaf(std::move(leaf), 0, s, true, bytes));
     }
     countRule(Rule::Row2);
-    return EditResult::leafPair(makeBorrowedLeaf(s), std::move(leaf));
+    return EditResult::leafPair(leafOf(s, bytes), std::move(leaf));
   }
   if (p >= n) {
     if (fits) {
       countRule(Rule::Row3);
-      return sameShape(rewriteLeaf(std::move(leaf), n, s, true, Bytes::Borrowable));
+      return sameShape(rewriteLeaf(std::move(leaf), n, s, true, bytes));
     }
     countRule(Rule::Row4);
-    return EditResult::leafPair(std::move(leaf), makeBorrowedLeaf(s));
+    return EditResult::leafPair(std::move(leaf), leafOf(s, bytes));
   }
   if (fits) {
     countRule(Rule::Row5);
-    return sameShape(rewriteLeaf(std::move(leaf), p, s, true, Bytes::Borrowable));
+    return sameShape(rewriteLeaf(std::move(leaf), p, s, true, bytes));
   }
   if (checkedAdd(p, m) <= MaxLeafLength) {
     countRule(Rule::Row6);
     NodeRef b = pieceOf(t, p, n);
-    return EditResult::leafPair(rewriteLeaf(std::move(leaf), p, s, false, Bytes::Borrowable),
-                                std::move(b));
+    return EditResult::leafPair(rewriteLeaf(std::move(leaf), p, s, false, bytes), std::move(b));
   }
   if (checkedAdd(n - p, m) <= MaxLeafLength) {
     countRule(Rule::Row7);
@@ -57,7 +56,7 @@ EditResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p) {
   countRule(Rule::Row8);
   NodeRef b = pieceOf(t, p, n);
   NodeRef a = rewriteLeaf(std::move(leaf), p, {}, false, Bytes::Copied);
-  return EditResult::triple(std::move(a), makeBorrowedLeaf(s), std::move(b));
+  return EditResult::triple(std::move(a), leafOf(s, bytes), std::move(b));
 }
 
 EditResult eraseFromNode(NodeRef node, std::int32_t p, std::int32_t count) {

@@ -63,20 +63,24 @@ NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepT
   return makeOwnedLeaf(text.substr(0, std::size_t(p)), s, tail);
 }
 
-Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s) {
+NodeRef leafOf(std::string_view s, Bytes bytes) {
+  return bytes == Bytes::Borrowable ? makeBorrowedLeaf(s) : makeOwnedLeaf(s);
+}
+
+Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s, Bytes bytes) {
   const std::int32_t n = leaf->length;
   const std::int32_t m = std::int32_t(s.size());
-  if (n == 0) return asLeaf(makeBorrowedLeaf(s).release());
+  if (n == 0) return asLeaf(leafOf(s, bytes).release());
   TextStore store;
-  char* bytes = allocateText(n + m, store);
-  std::memcpy(bytes, leaf->bytes, std::size_t(at));
+  char* text = allocateText(n + m, store);
+  std::memcpy(text, leaf->bytes, std::size_t(at));
   if (m <= 16) {
-    moveSmall(bytes + at, s.data(), m);
+    moveSmall(text + at, s.data(), m);
   } else {
-    std::memcpy(bytes + at, s.data(), s.size());
+    std::memcpy(text + at, s.data(), s.size());
   }
-  std::memcpy(bytes + at + m, leaf->bytes + at, std::size_t(n - at));
-  return new (allocateLeafFor(bytes, store)) Leaf{{newHeader(NodeKind::Leaf, store)}, n + m, bytes};
+  std::memcpy(text + at + m, leaf->bytes + at, std::size_t(n - at));
+  return new (allocateLeafFor(text, store)) Leaf{{newHeader(NodeKind::Leaf, store)}, n + m, text};
 }
 
 NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to) {

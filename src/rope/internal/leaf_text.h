@@ -9,12 +9,12 @@
 
 #include "rope/internal/move_small.h"
 #include "rope/internal/node_ref.h"
+#include "rope/internal/text_bytes.h"
 
 namespace ropebench {
 
-// How inserted bytes may be kept: Borrowable bytes outlive every rope and may become a
-// leaf's text as they are; Copied bytes belong to another leaf and are copied.
-enum class Bytes : bool { Copied, Borrowable };
+// A new leaf holding s: over s itself when it is Borrowable, else over a copy.
+NodeRef leafOf(std::string_view s, Bytes bytes);
 
 // Rewrites a leaf nobody else references to hold its first p bytes, then s, then (if
 // keepTail) its bytes from p on.
@@ -25,8 +25,8 @@ NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepT
 
 // A new leaf, with one reference, holding the text of `leaf` with s (not empty) written
 // at `at`, the whole staying within 1024 bytes: the shape-keeping insert into a shared
-// leaf. Over an empty leaf it borrows s itself.
-Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s);
+// leaf. Over an empty leaf it is leafOf(s, bytes).
+Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s, Bytes bytes);
 
 // A new leaf holding bytes [from, to) of `leaf`: a narrower view of borrowed bytes,
 // otherwise a copy.

@@ -198,6 +198,11 @@ EditReplay replayEdits(const std::uint8_t* data, std::size_t size) {
     replay.handBuiltStart = true;
     const int levels = 56 + int(input.byte() % 24);
     rope = deepSpineRope(choose, levels);
+  } else if (size > 0 && data[0] == kSunkSideStart) {
+    input.byte();
+    replay.handBuiltStart = true;
+    const int levels = 48 + int(input.byte() % 32);
+    rope = sunkSideRope(choose, levels);
   }
   std::string document = documentOf(rope);
   ShapeModel shapes(rope);

@@ -23,11 +23,13 @@ struct EditReplay {
   std::size_t rangeSteps = 0;  // range reads, slices, splits and concats checked
 };
 
-// An input whose first byte is kHandBuiltStart or kDeepSpineStart starts from a rope
-// that the following bytes assemble (handBuiltRope or deepSpineRope of hand_built.h);
-// any other input starts from the empty rope.
+// An input whose first byte is kHandBuiltStart, kDeepSpineStart or kSunkSideStart starts
+// from a rope that the following bytes assemble (handBuiltRope, deepSpineRope or
+// sunkSideRope of hand_built.h); any other input starts from the empty rope. Edits of a
+// few kilobytes never grow a tree the depth guard rebuilds; a sunk side starts there.
 inline constexpr std::uint8_t kHandBuiltStart = 0xFE;
 inline constexpr std::uint8_t kDeepSpineStart = 0xFD;
+inline constexpr std::uint8_t kSunkSideStart = 0xFB;
 // An input whose first byte is kErasesToo (before any of the two above) interleaves
 // erases with the inserts: every step then starts with a byte whose low bit makes it an
 // erase, and whose next bit makes that a backspace, ending at the position drawn.
