@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "rope/internal/nodes.h"
 #include "rope/internal/path_stack.h"
@@ -101,6 +102,25 @@ NodeRef balancedTree(const Node* root) {
     ++height;
   }
   return tree;
+}
+
+NodeRef pairLevels(std::vector<SizedNode> level) {
+  if (level.empty()) return emptyLeaf();
+  while (level.size() > 1) {
+    std::vector<SizedNode> above;
+    above.reserve(level.size() / 2 + 1);
+    std::size_t i = 0;
+    for (; i + 1 < level.size(); i += 2) {
+      SizedNode& left = level[i];
+      SizedNode& right = level[i + 1];
+      const std::int32_t length = left.length + right.length;
+      above.push_back(
+          {makeBranchWithLength(left.length, std::move(left.node), std::move(right.node)), length});
+    }
+    if (i < level.size()) above.push_back({makeUnary(std::move(level[i].node)), level[i].length});
+    level = std::move(above);
+  }
+  return std::move(level.front().node);
 }
 
 }  // namespace ropebench
