@@ -1,5 +1,6 @@
 // The counting queries against a plain string: texts of line breaks, "\r\n", 2-, 3- and
-// 4-byte UTF-8 and invalid bytes, cut across leaves by hand and by random edits (handed over,
+// 4-byte UTF-8 and invalid bytes, cut across leaves by hand and by random edits, splits and
+// concats (handed over,
 // so that the finger's gap is open between queries), and versions kept while a later one is
 // edited. Seeded; a failing seed and step are printed.
 #include <gtest/gtest.h>
@@ -201,6 +202,16 @@ TEST(TextCountsTest, SequencesAcrossLeafEdgesCountAsInOnePiece) {
 // general edit in place, an edit that names a finger, an edit of a copy (the original keeps
 // its answer), or another value assigned.
 TEST(TextCountsTest, ALineStartKeptByLineOfDoesNotOutliveAChange) {
+  {
+    // First in its process (ctest runs each test alone): a rope of one leaf keeps no
+    // summary, so nothing else has turned the hooks on yet.
+    Rope rope = ropeOfLeaves({"ab\ncd\nef"}, true);
+    const std::int32_t line = lineOf(rope, 7);
+    eraseFrom(rope, 0, 1);
+    insertInto(rope, 3, "\n");
+    const Rope copy = rope;  // no finger left, the same root and length
+    EXPECT_EQ(lineStart(rope, line), Model(documentOf(rope)).lineStart(line)) << "one leaf";
+  }
   const std::string longText(1500, 'z');  // a general insert: no leaf takes it whole
   using Edit = void (*)(Rope&, Rope&, const std::string&);
   const std::pair<const char*, Edit> edits[] = {
@@ -325,7 +336,7 @@ TEST(TextCountsTest, RandomEditsAgreeWithAStringAtRandomOffsets) {
     for (int step = 0; step < 300; ++step) {
       const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
       const auto length = std::int32_t(text.size());
-      const unsigned kind = rng() % 10;
+      const unsigned kind = rng() % 12;
       if (kind < 6 || length == 0) {  // typing near the cursor, sometimes a long text
         const std::int32_t at = rng() % 3 == 0 ? std::int32_t(rng() % (length + 1)) : cursor;
         owned.push_back(randomText(rng, rng() % 12 == 0 ? 300 : 1 + rng() % 3));
@@ -339,9 +350,23 @@ TEST(TextCountsTest, RandomEditsAgreeWithAStringAtRandomOffsets) {
         eraseFrom(rope, at, count);
         text.erase(std::size_t(at), std::size_t(count));
         cursor = at;
-      } else if (kept.size() < 4) {  // a version kept: copying ends the finger
+      } else if (kind == 9) {  // split, the halves asked, and joined the other way round
+        const std::int32_t at = std::int32_t(rng() % (length + 1));
+        auto [front, back] = split(std::move(rope), at);
+        const std::string frontText = text.substr(0, std::size_t(at));
+        const std::string backText = text.substr(std::size_t(at));
+        const Rope& half = rng() % 2 == 0 ? front : back;
+        const std::string& halfText = &half == &front ? frontText : backText;
+        const Model halfModel(halfText);
+        expectTotals(half, halfModel, where + " half");
+        expectQueriesAt(half, halfModel, std::int32_t(rng() % (halfText.size() + 1)),
+                        where + " half");
+        rope = concat(std::move(back), std::move(front));
+        text = backText + frontText;
+        cursor = std::int32_t(backText.size());
+      } else if (kind == 10 && kept.size() < 4) {  // a version kept: copying ends the finger
         kept.emplace_back(rope, text);
-      } else {  // one dropped: the nodes only it held go back to the pools, and come back
+      } else if (!kept.empty()) {  // one dropped: its nodes go back to the pools, and come back
         kept.erase(kept.begin() + std::ptrdiff_t(rng() % kept.size()));
       }
       cursor = std::min<std::int32_t>(cursor, std::int32_t(text.size()));

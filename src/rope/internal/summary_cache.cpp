@@ -137,6 +137,7 @@ std::unique_lock<std::mutex> lockSummaries() {
 }
 
 std::uint64_t summaryForgets() {
+  summariesKept.store(true, std::memory_order_relaxed);  // every forget counts from now on
   return table.forgets_;
 }
 

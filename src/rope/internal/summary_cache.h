@@ -45,7 +45,8 @@ std::unique_lock<std::mutex> lockSummaries();
 const TextSummary* keptSummary(const Node* node);
 // How many times a node was forgotten so far: every change of a rope without a finger
 // (which changes its own leaf and way unseen) forgets a node of it first, so an answer
-// about such a rope holds while the count and its root stay as they were.
+// about such a rope holds while the count and its root stay as they were. Asking turns the
+// hooks on, as keeping a summary does: a rope of one leaf keeps none.
 std::uint64_t summaryForgets();
 void keepSummary(const Node* node, const TextSummary& summary);
 
