@@ -244,6 +244,40 @@ std::size_t settledLevels(const PathStack& path, std::size_t i, EditResult& r) {
   return above;
 }
 
+// The way back up from the end of a recorded path: the leaf rules (or the erase) at `node`,
+// then the join of every level. The leftLengths of the unique levels where the way turned
+// left already count m.
+[[gnu::always_inline]] inline EditResult rebuildUp(NodeRef root, const PathStack& path, Node* node,
+                                                   std::int32_t p, std::string_view text,
+                                                   Bytes bytes, std::int32_t m, bool erasing,
+                                                   std::int32_t erased) {
+  root.release();  // from here the path carries the reference to the root
+  PendingLevels pending{path, path.size()};
+  const bool targetOwned = path.empty() || path.unique(path.size() - 1);
+  NodeRef target = targetOwned ? NodeRef::adopt(node) : NodeRef::share(node);
+  EditResult r = erasing ? eraseFromNode(std::move(target), p, erased)
+                         : insertIntoLeaf(std::move(target), text, p, bytes);
+  for (std::size_t i = path.size(); i-- > 0;) {
+    pending.count = i;
+    Node* level = path.node(i);
+    const bool owned = i == 0 || path.unique(i - 1);
+    bool stayed;  // the level was rebuilt in its own memory, as itself over its children
+    if (level->kind() == NodeKind::Unary) {
+      stayed = joinUnary(level, path.unique(i), owned, r);
+    } else if (path.wentLeft(i)) {
+      stayed = joinLeft(asBranch(level), path.unique(i), owned, r, m, erasing);
+    } else {
+      stayed = joinRight(asBranch(level), path.unique(i), owned, r, erasing);
+    }
+    if (stayed && i > 0 && path.unique(i - 1)) {
+      i = settledLevels(path, i, r);
+      if (i == 0) break;
+    }
+  }
+  pending.count = 0;
+  return r;
+}
+
 // The descent and the way back up shared by insert (text) and erase (one step of the
 // `eraseCount` bytes from the position, `erased` of them): m is what the text's length
 // changes by, which every leftLength where the way turned left follows.
@@ -301,31 +335,7 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text, By
     }
   }
 
-  root.release();  // from here the path carries the reference to the root
-  PendingLevels pending{path, path.size()};
-  const bool targetOwned = path.empty() || path.unique(path.size() - 1);
-  NodeRef target = targetOwned ? NodeRef::adopt(node) : NodeRef::share(node);
-  EditResult r = erasing ? eraseFromNode(std::move(target), p, erased)
-                         : insertIntoLeaf(std::move(target), text, p, bytes);
-  for (std::size_t i = path.size(); i-- > 0;) {
-    pending.count = i;
-    Node* level = path.node(i);
-    const bool owned = i == 0 || path.unique(i - 1);
-    bool stayed;  // the level was rebuilt in its own memory, as itself over its children
-    if (level->kind() == NodeKind::Unary) {
-      stayed = joinUnary(level, path.unique(i), owned, r);
-    } else if (path.wentLeft(i)) {
-      stayed = joinLeft(asBranch(level), path.unique(i), owned, r, m, erasing);
-    } else {
-      stayed = joinRight(asBranch(level), path.unique(i), owned, r, erasing);
-    }
-    if (stayed && i > 0 && path.unique(i - 1)) {
-      i = settledLevels(path, i, r);
-      if (i == 0) break;
-    }
-  }
-  pending.count = 0;
-  return r;
+  return rebuildUp(std::move(root), path, node, p, text, bytes, m, erasing, erased);
 }
 
 }  // namespace
@@ -338,6 +348,27 @@ EditResult insertAt(NodeRef root, std::string_view text, std::int32_t position, 
 EditResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count,
                    std::int32_t& erased) {
   return editAt(std::move(root), position, {}, Bytes::Copied, count, length, erased);
+}
+
+EditResult insertAlong(NodeRef root, PathStack& path, std::size_t depth, Node* leaf, std::int32_t p,
+                       Branch* const* leftTurns, std::uint32_t leftTurnCount, std::string_view text,
+                       Bytes bytes) {
+  const std::int32_t m = std::int32_t(text.size());
+  for (std::uint32_t i = 0; i < leftTurnCount; ++i)
+    leftTurns[i]->leftLength += m;  // the caller has checked the new document length
+  path.setLevels(depth, depth);
+  return rebuildUp(std::move(root), path, leaf, p, text, bytes, m, false, 0);
+}
+
+EditResult eraseAlong(NodeRef root, PathStack& path, std::size_t depth, Node* leaf, std::int32_t p,
+                      std::int32_t count, std::int32_t& erased) {
+  erased = std::min(count, asLeaf(leaf)->length - p);
+  Node* const* entries = path.entries();
+  for (std::size_t j = 0; j < depth; ++j) {
+    if (turnedLeft(entries[j])) asBranch(untagged(entries[j]))->leftLength -= erased;
+  }
+  path.setLevels(depth, depth);
+  return rebuildUp(std::move(root), path, leaf, p, {}, Bytes::Copied, -erased, true, erased);
 }
 
 NodeRef finishRoot(EditResult r) {
