@@ -90,7 +90,7 @@ bool joinUnary(Node* node, bool unique, bool owned, EditResult& r) {
   if (unique) {
     if (r.mode == Mode::Grown && !r.isNode()) {
       freeShell(node);
-      r = growUnary(std::move(r));
+      growUnary(r);
       return false;
     }
     if (r.mode == Mode::Grown) countRule(Rule::U3);
@@ -100,7 +100,7 @@ bool joinUnary(Node* node, bool unique, bool owned, EditResult& r) {
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   if (r.mode == Mode::Grown) {
-    r = growUnary(std::move(r));
+    growUnary(r);
     return false;
   }
   r.setNode(r.mode, makeUnary(std::move(r.parts[0])));
@@ -125,7 +125,7 @@ bool joinLeft(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t
     if (r.mode == Mode::SameShape) {
       r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), erasing));
     } else if (r.mode == Mode::Grown) {
-      r = growLeft(std::move(r), std::move(right), leftLength);
+      growLeft(r, std::move(right), leftLength);
     } else if (r.mode == Mode::Shrunk) {
       r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right), leftLength));
     } else {
@@ -143,7 +143,7 @@ bool joinLeft(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t
                                                       std::move(r.parts[0]), std::move(right)));
     }
   } else if (r.mode == Mode::Grown) {
-    r = growLeft(std::move(r), std::move(right), checkedAdd(node->leftLength, m));
+    growLeft(r, std::move(right), checkedAdd(node->leftLength, m));
   } else if (r.mode == Mode::Shrunk) {
     r.setNode(Mode::Shrunk,
               shrinkLeft(std::move(r.parts[0]), std::move(right), checkedAdd(node->leftLength, m)));
@@ -171,7 +171,7 @@ bool joinRight(Branch* node, bool unique, bool owned, EditResult& r, bool erasin
     if (r.mode == Mode::SameShape) {
       r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), erasing));
     } else if (r.mode == Mode::Grown) {
-      r = growRight(std::move(left), std::move(r), leftLength);
+      growRight(std::move(left), r, leftLength);
     } else if (r.mode == Mode::Shrunk) {
       r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), leftLength));
     } else {
@@ -189,7 +189,7 @@ bool joinRight(Branch* node, bool unique, bool owned, EditResult& r, bool erasin
                 makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
     }
   } else if (r.mode == Mode::Grown) {
-    r = growRight(std::move(left), std::move(r), node->leftLength);
+    growRight(std::move(left), r, node->leftLength);
   } else if (r.mode == Mode::Shrunk) {
     r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), node->leftLength));
   } else {
