@@ -18,10 +18,10 @@ three quoted traces wrap it). OUT_DIR also receives the whole histories: for eac
 trace, <name>_history.cpp with every patch as it is in the file (position,
 deleted count, inserted text), startContent, and the length and SHA-256 of
 endContent; and history_block.cpp with the patches' distinct texts, stored once
-for all four. When a file has endContent, replaying its patches in order, each
-deletion before its insertion, must give endContent exactly, or the build fails
-naming the first patch that reaches outside the document or the first byte that
-differs.
+for all four. When a file has endContent, its patches are replayed in order, each
+deletion before its insertion; where they do not give endContent exactly, one
+warning names the file and the first patch that reaches outside the document or
+the first byte that differs, and the tables are written all the same.
 
 Every file is checked in full before anything is written, and every output is
 written under a temporary name and renamed into place, so bad data fails the
@@ -174,32 +174,40 @@ def load_trace(path, quoted):
     start = contents.get("startContent", b"")
     end = contents.get("endContent")
     if end is not None:
-        check_replay(path, start, patches, end)
+        # The insert-only tables never read endContent, so a file that disagrees with its
+        # own patches still builds: its whole history keeps the endContent digest, so
+        # every replay of it reports that it differs, and the benchmark distrusts it.
+        problem = replay_problem(start, patches, end)
+        if problem is not None:
+            print(
+                f"generate_trace_tables: warning: {path}: {problem}; "
+                "its whole history is not trusted",
+                file=sys.stderr,
+            )
     digest = hashlib.sha256(packed).hexdigest()
     return Loaded(records, [(p, d, x) for p, d, x, _ in patches], start, end, digest)
 
 
-def check_replay(path, start, patches, end):
-    """Replays the patches over startContent and compares the result with endContent."""
+def replay_problem(start, patches, end):
+    """Replays the patches over startContent: what keeps it from giving endContent, or None."""
     document = bytearray(start)
     for pos, deleted, text, where in patches:
         if pos < 0 or pos + deleted > len(document):
-            raise DataError(
-                path,
+            return (
                 f"{where}: deletes [{pos}, {pos + deleted}) and inserts at {pos}, outside "
-                f"the document of {len(document)} bytes that the patches before it leave",
+                f"the document of {len(document)} bytes that the patches before it leave"
             )
         document[pos : pos + deleted] = text
-    if document != end:
-        differs = next(
-            (i for i, (a, b) in enumerate(zip(document, end)) if a != b),
-            min(len(document), len(end)),
-        )
-        raise DataError(
-            path,
-            f"replaying the patches gives {len(document)} bytes, endContent has {len(end)}, "
-            f"and they differ first at byte {differs}",
-        )
+    if document == end:
+        return None
+    differs = next(
+        (i for i, (a, b) in enumerate(zip(document, end)) if a != b),
+        min(len(document), len(end)),
+    )
+    return (
+        f"replaying the patches gives {len(document)} bytes, endContent has {len(end)}, "
+        f"and they differ first at byte {differs}"
+    )
 
 
 def c_escape_table():

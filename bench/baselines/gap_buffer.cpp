@@ -9,6 +9,7 @@ namespace ropebench::bench {
 void GapBuffer::insert(std::size_t position, std::string_view text) {
   if (position > size()) throw std::out_of_range("gap buffer insert past the end");
   moveGapTo(position);
+  if (text.empty()) return;  // a buffer never grown has no bytes to copy into
   if (gapEnd_ - gapStart_ < text.size()) widenGap(text.size());
   std::memcpy(bytes_.get() + gapStart_, text.data(), text.size());
   gapStart_ += text.size();

@@ -28,7 +28,8 @@ TEST(ExpectedHistoryDocuments, ModelReplaysEachPatchDeletionFirst) {
 }
 
 // The end is what the history says it is, and a history whose model does not reach it, or
-// that says nothing, cannot vouch for any document.
+// that says nothing, cannot vouch for any document. The histories are static, since the
+// expected documents are kept by a history's address, and so are the digests they view.
 TEST(ExpectedHistoryDocuments, EndDocumentIsTheEndContentDigest) {
   // The histories view their digests, so the digests live as long as they do.
   static const std::string digest = test_support::sha256Hex("hipp!");

@@ -32,6 +32,7 @@ const EditCase kEditCases[] = {
     {"prepends", {{0, "c"}, {0, "b"}, {0, "a"}}, "abc"},
     {"gap moves back then forward", {{0, "abcdef"}, {2, "X"}, {6, "Y"}, {1, "Z"}}, "aZbXcdeYf"},
     {"empty text changes nothing", {{0, "abc"}, {1, ""}, {3, ""}}, "abc"},
+    {"empty text into a buffer never grown", {{0, ""}, {0, "a"}}, "a"},
     {"regrows with a tail after the gap",
      {{0, std::string(60, 'a')}, {30, std::string(100, 'b')}, {0, "<"}, {161, ">"}},
      std::string("<") + std::string(30, 'a') + std::string(100, 'b') + std::string(30, 'a') + ">"},

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace ropebench {
 
 int SystemCalls::open(const char* path, int flags, mode_t mode) {
@@ -22,6 +24,21 @@ int SystemCalls::isatty(int fd) {
 }
 int SystemCalls::gettimeofday(struct timeval* now) {
   return ::gettimeofday(now, nullptr);
+}
+ssize_t SystemCalls::readv(int fd, const struct iovec* buffers, int count) {
+  return ::readv(fd, buffers, count);
+}
+ssize_t SystemCalls::writev(int fd, const struct iovec* buffers, int count) {
+  return ::writev(fd, buffers, count);
+}
+int SystemCalls::fsync(int fd) {
+  return ::fsync(fd);
+}
+int SystemCalls::rename(const char* from, const char* to) {
+  return std::rename(from, to);
+}
+int SystemCalls::unlink(const char* path) {
+  return ::unlink(path);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 
@@ -20,6 +21,13 @@ class SystemCalls {
   virtual int fstat(int fd, struct stat* status);
   virtual int isatty(int fd);
   virtual int gettimeofday(struct timeval* now);
+  // The rope's files: reading into and writing from many buffers at once, and replacing a
+  // file whole by way of a temporary.
+  virtual ssize_t readv(int fd, const struct iovec* buffers, int count);
+  virtual ssize_t writev(int fd, const struct iovec* buffers, int count);
+  virtual int fsync(int fd);
+  virtual int rename(const char* from, const char* to);
+  virtual int unlink(const char* path);
 };
 
 // The calls in force: the real ones unless a test installed others.

@@ -1,8 +1,8 @@
 // The one way the rope takes memory from the system: pool chunks, single blocks when the
-// pools are bypassed, heap texts, the finger and the arrays of paths deeper than their
-// inline room. Every such request passes admitSystemRequest first, so that a test can
-// make any one of them fail and show that each place an insert allocates fails without
-// losing memory or changing a rope.
+// pools are bypassed, heap texts, the finger and the arrays of paths (and of the depth
+// guard's walk) deeper than their inline room. Every such request passes
+// admitSystemRequest first, so that a test can make any one of them fail and show that
+// each place an insert allocates fails without losing memory or changing a rope.
 #pragma once
 
 #include <cstddef>

@@ -1,23 +1,25 @@
 #include "replay/code_point_widths.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
-#include <stdexcept>
+#include <new>
 
 #include "replay/utf8.h"
 
 namespace ropebench::replay {
 
 CodePointWidths::CodePointWidths(std::string_view text) {
-  root_ = build(text);
+  root_ = build(text, 0);
 }
 
 CodePointWidths CodePointWidths::ascii(std::int64_t count) {
   CodePointWidths widths;
-  widths.root_ = widths.buildUniform(count);
+  widths.root_ = widths.build({}, count);
   return widths;
 }
 
-CodePointWidths::Index CodePointWidths::newNode(std::uint8_t width) {
+CodePointWidths::Index CodePointWidths::newNode() {
   // xorshift64*: cheap, and the same every run.
   seed_ ^= seed_ >> 12;
   seed_ ^= seed_ << 25;
@@ -28,19 +30,23 @@ CodePointWidths::Index CodePointWidths::newNode(std::uint8_t width) {
     n = free_.back();
     free_.pop_back();
   } else {
-    if (nodes_.size() >= std::size_t(std::numeric_limits<Index>::max()))
-      throw std::length_error("too many code points");
+    // Indexes are 32-bit: past that many blocks there is no room, as there would be no
+    // memory.
+    if (nodes_.size() >= std::size_t(std::numeric_limits<Index>::max())) throw std::bad_alloc();
     n = Index(nodes_.size());
     nodes_.emplace_back();
   }
-  nodes_[n] = Node{kNone, kNone, priority, width, 1, width};
+  Node& node = nodes_[n];
+  node.left = node.right = kNone;
+  node.priority = priority;
+  node.size = node.ownBytes = 0;
   return n;
 }
 
 void CodePointWidths::update(Index n) {
   Node& node = nodes_[n];
-  node.count = 1 + countOf(node.left) + countOf(node.right);
-  node.bytes = node.width + bytesOf(node.left) + bytesOf(node.right);
+  node.count = node.size + countOf(node.left) + countOf(node.right);
+  node.bytes = node.ownBytes + bytesOf(node.left) + bytesOf(node.right);
 }
 
 void CodePointWidths::updateSubtree(Index n) {
@@ -53,16 +59,23 @@ void CodePointWidths::updateSubtree(Index n) {
 std::int64_t CodePointWidths::byteOffset(std::int64_t codePoints) const {
   std::int64_t bytes = 0;
   Index n = root_;
-  while (codePoints > 0) {
+  while (n != kNone && codePoints > 0) {
     const Node& node = nodes_[n];
     const std::int64_t before = countOf(node.left);
     if (codePoints <= before) {
       n = node.left;
-    } else {
-      bytes += bytesOf(node.left) + node.width;
-      codePoints -= before + 1;
-      n = node.right;
+      continue;
     }
+    bytes += bytesOf(node.left);
+    codePoints -= before;
+    if (codePoints <= node.size) {
+      for (std::int64_t i = 0; i < codePoints; ++i)
+        bytes += node.widths[i];
+      return bytes;
+    }
+    bytes += node.ownBytes;
+    codePoints -= node.size;
+    n = node.right;
   }
   return bytes;
 }
@@ -72,20 +85,44 @@ void CodePointWidths::split(Index tree, std::int64_t count, Index& left, Index& 
     left = right = kNone;
     return;
   }
-  Node& node = nodes_[tree];
-  const std::int64_t before = countOf(node.left);
+  const std::int64_t before = countOf(nodes_[tree].left);
   if (count <= before) {
     Index rest;
-    split(node.left, count, left, rest);
+    split(nodes_[tree].left, count, left, rest);
     nodes_[tree].left = rest;
     right = tree;
-  } else {
+    update(tree);
+    return;
+  }
+  const std::int64_t inBlock = count - before;
+  if (inBlock >= nodes_[tree].size) {
     Index rest;
-    split(node.right, count - before - 1, rest, right);
+    split(nodes_[tree].right, inBlock - nodes_[tree].size, rest, right);
     nodes_[tree].right = rest;
     left = tree;
+    update(tree);
+    return;
   }
+  // The cut falls inside this block: its tail becomes a block of its own, with a priority
+  // of its own, merged in front of what lay to the right.
+  const Index tail = newNode();
+  Node& node = nodes_[tree];
+  Node& cut = nodes_[tail];
+  const auto kept = std::uint8_t(inBlock);
+  cut.size = std::uint8_t(node.size - kept);
+  std::memcpy(cut.widths, node.widths + kept, cut.size);
+  std::uint8_t tailBytes = 0;
+  for (int i = 0; i < cut.size; ++i)
+    tailBytes = std::uint8_t(tailBytes + cut.widths[i]);
+  cut.ownBytes = tailBytes;
+  node.size = kept;
+  node.ownBytes = std::uint8_t(node.ownBytes - tailBytes);
+  const Index after = node.right;
+  node.right = kNone;
+  update(tail);
   update(tree);
+  left = tree;
+  right = merge(tail, after);
 }
 
 CodePointWidths::Index CodePointWidths::merge(Index left, Index right) {
@@ -103,12 +140,26 @@ CodePointWidths::Index CodePointWidths::merge(Index left, Index right) {
   return right;
 }
 
-CodePointWidths::Index CodePointWidths::buildFromWidths(const std::uint8_t* widths,
-                                                        std::int64_t count) {
-  // A Cartesian tree in one pass: the stack holds the right spine built so far.
+CodePointWidths::Index CodePointWidths::build(std::string_view text, std::int64_t ascii) {
+  // A Cartesian tree of full blocks in one pass: the stack holds the right spine so far.
   std::vector<Index> spine;
-  for (std::int64_t i = 0; i < count; ++i) {
-    const Index n = newNode(widths ? widths[i] : 1);
+  std::size_t at = 0;
+  while (at < text.size() || ascii > 0) {
+    const Index n = newNode();
+    Node& node = nodes_[n];
+    int bytes = 0;
+    for (; node.size < kBlock && (at < text.size() || ascii > 0); ++node.size) {
+      int width = 1;
+      if (ascii > 0) {
+        --ascii;
+      } else {
+        width = sequenceLength(static_cast<unsigned char>(text[at]));
+        at += std::size_t(width);
+      }
+      node.widths[node.size] = std::uint8_t(width);
+      bytes += width;
+    }
+    node.ownBytes = std::uint8_t(bytes);
     Index last = kNone;
     while (!spine.empty() && nodes_[spine.back()].priority < nodes_[n].priority) {
       last = spine.back();
@@ -121,54 +172,6 @@ CodePointWidths::Index CodePointWidths::buildFromWidths(const std::uint8_t* widt
   if (spine.empty()) return kNone;
   updateSubtree(spine.front());
   return spine.front();
-}
-
-std::int64_t CodePointWidths::insertOne(std::int64_t at, std::uint8_t width) {
-  const Index n = newNode(width);
-  const std::uint32_t priority = nodes_[n].priority;
-  // Down to where the new node's priority puts it, counting it into every subtree it
-  // joins on the way; there the subtree splits into its two children.
-  std::int64_t bytesBefore = 0;
-  Index* link = &root_;
-  while (*link != kNone && nodes_[*link].priority >= priority) {
-    Node& node = nodes_[*link];
-    node.count += 1;
-    node.bytes += width;
-    const std::int64_t before = countOf(node.left);
-    if (at <= before) {
-      link = &node.left;
-    } else {
-      bytesBefore += bytesOf(node.left) + node.width;
-      at -= before + 1;
-      link = &node.right;
-    }
-  }
-  Index left, right;
-  split(*link, at, left, right);
-  bytesBefore += bytesOf(left);
-  nodes_[n].left = left;
-  nodes_[n].right = right;
-  update(n);
-  *link = n;
-  return bytesBefore;
-}
-
-CodePointWidths::Index CodePointWidths::build(std::string_view text) {
-  if (text.empty()) return kNone;
-  const int first = sequenceLength(static_cast<unsigned char>(text[0]));
-  if (text.size() == std::size_t(first)) return newNode(std::uint8_t(first));
-  std::vector<std::uint8_t> widths;
-  widths.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const int length = sequenceLength(static_cast<unsigned char>(text[i]));
-    widths.push_back(std::uint8_t(length));
-    i += std::size_t(length);
-  }
-  return buildFromWidths(widths.data(), std::int64_t(widths.size()));
-}
-
-CodePointWidths::Index CodePointWidths::buildUniform(std::int64_t count) {
-  return buildFromWidths(nullptr, count);
 }
 
 void CodePointWidths::release(Index tree) {
@@ -184,12 +187,81 @@ void CodePointWidths::release(Index tree) {
   }
 }
 
+bool CodePointWidths::replaceInBlock(std::int64_t at, std::int64_t removed,
+                                     std::string_view inserted, ByteRange& range) {
+  if (inserted.size() > std::size_t(4 * kBlock)) return false;
+  const std::int64_t added = countCodePoints(inserted);
+  // The block holding code point `at` when some go; else the one that ends at `at`, so
+  // that typing goes on at the end of the block it typed into (the first at 0).
+  const bool removes = removed > 0;
+  auto goesLeft = [removes](std::int64_t k, std::int64_t before) {
+    return removes ? k < before : k <= before && before > 0;
+  };
+  std::int64_t k = at, bytesBefore = 0;
+  Index n = root_;
+  for (;;) {
+    if (n == kNone) return false;
+    const Node& node = nodes_[n];
+    const std::int64_t before = countOf(node.left);
+    if (goesLeft(k, before)) {
+      n = node.left;
+      continue;
+    }
+    k -= before;
+    bytesBefore += bytesOf(node.left);
+    if (removes ? k < node.size : k <= node.size) break;
+    k -= node.size;
+    bytesBefore += node.ownBytes;
+    n = node.right;
+  }
+  Node& block = nodes_[n];
+  const std::int64_t size = block.size;
+  if (removed > size - k) return false;
+  const std::int64_t newSize = size - removed + added;
+  if (newSize < 1 || newSize > kBlock) return false;
+
+  std::int64_t offsetBytes = 0, removedBytes = 0;
+  for (std::int64_t i = 0; i < k; ++i)
+    offsetBytes += block.widths[i];
+  for (std::int64_t i = k; i < k + removed; ++i)
+    removedBytes += block.widths[i];
+  std::memmove(block.widths + k + added, block.widths + k + removed,
+               std::size_t(size - k - removed));
+  std::int64_t put = k;
+  for (std::size_t i = 0; i < inserted.size();) {
+    const int width = sequenceLength(static_cast<unsigned char>(inserted[i]));
+    block.widths[put++] = std::uint8_t(width);
+    i += std::size_t(width);
+  }
+  block.size = std::uint8_t(newSize);
+  block.ownBytes = std::uint8_t(block.ownBytes - removedBytes + std::int64_t(inserted.size()));
+
+  // The counts of every subtree on the way down, the block's own included.
+  const std::int64_t countChange = added - removed;
+  const std::int64_t bytesChange = std::int64_t(inserted.size()) - removedBytes;
+  k = at;
+  for (Index m = root_;;) {
+    Node& node = nodes_[m];
+    node.count += countChange;
+    node.bytes += bytesChange;
+    if (m == n) break;
+    const std::int64_t before = countOf(node.left);
+    if (goesLeft(k, before)) {
+      m = node.left;
+    } else {
+      // Leaving the counts of the left side as they are: only the path changed.
+      k -= before + node.size;
+      m = node.right;
+    }
+  }
+  range = {bytesBefore + offsetBytes, removedBytes};
+  return true;
+}
+
 CodePointWidths::ByteRange CodePointWidths::replace(std::int64_t at, std::int64_t removed,
                                                     std::string_view inserted) {
-  if (removed == 0 && !inserted.empty()) {
-    const int width = sequenceLength(static_cast<unsigned char>(inserted[0]));
-    if (inserted.size() == std::size_t(width)) return {insertOne(at, std::uint8_t(width)), 0};
-  }
+  ByteRange range{};
+  if (replaceInBlock(at, removed, inserted, range)) return range;
   Index before, rest, gone = kNone, after = kNone;
   split(root_, at, before, rest);
   if (removed > 0) {
@@ -197,9 +269,9 @@ CodePointWidths::ByteRange CodePointWidths::replace(std::int64_t at, std::int64_
   } else {
     after = rest;
   }
-  const ByteRange range{bytesOf(before), bytesOf(gone)};
+  range = {bytesOf(before), bytesOf(gone)};
   release(gone);
-  root_ = merge(merge(before, build(inserted)), after);
+  root_ = merge(merge(before, build(inserted, 0)), after);
   return range;
 }
 

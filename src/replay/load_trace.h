@@ -3,14 +3,16 @@
 
 #include <string>
 
+#include "replay/load_limit.h"
 #include "replay/loaded_trace.h"
 
 namespace ropebench::replay {
 
-// Raises LoadError with the line's text (see load_error.h).
-LoadedTrace loadTraceFile(const std::string& path);
+// "-" is standard input. Raises LoadError with the line's text (see load_error.h), and
+// std::bad_alloc when memory runs out.
+LoadedTrace loadTraceFile(const std::string& path, const LoadLimit& limit = {});
 
 // The same from the file's bytes, `name` naming it.
-LoadedTrace loadTraceBytes(std::string name, const std::string& bytes);
+LoadedTrace loadTraceBytes(std::string name, const std::string& bytes, const LoadLimit& limit = {});
 
 }  // namespace ropebench::replay

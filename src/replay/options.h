@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "replay/load_limit.h"
 #include "replay/replay_modes.h"
 
 namespace ropebench::replay {
 
 struct Options {
-  std::vector<std::string> traces;  // files or compiled-in names; none: every compiled-in one
+  std::vector<std::string> traces;  // files ("-": standard input) or compiled-in names; none:
+                                    // every compiled-in one
   std::vector<Mode> modes{Mode::Handed, Mode::Copied, Mode::Kept};
   int rounds = 5;
   bool insertOnly = false;
   bool json = false;
   bool check = true;
+  LoadLimit loadLimit;
 };
 
 struct ParsedCommandLine {
@@ -25,7 +28,7 @@ struct ParsedCommandLine {
 };
 
 // --help and --version print to `out` and end with 0; a bad command line prints one line,
-// "ropereplay: ...", to `err` and ends with 1.
+// "ropereplay: ... (ropereplay --help lists the options)", to `err` and ends with 1.
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv, std::ostream& out,
                                    std::ostream& err);
 

@@ -83,6 +83,11 @@ LoadedTrace packTrace(std::string name, const RawTrace& raw) {
     if (patch.position > length || patch.deleted > length - patch.position) {
       refusePastEnd(patch, length, unit);
     }
+    // Before the widths take the text: no document holds a longer one, and they need not
+    // find that out by taking it.
+    if (std::int64_t(patch.text.size()) > kMaxDocument) {
+      throw LoadError(place(patch) + ": the document grows past 2147483647 bytes");
+    }
     std::int64_t position = patch.position, deleted = patch.deleted;
     if (!ascii) {
       const auto bytesReplaced = widths->replace(patch.position, patch.deleted, patch.text);

@@ -7,7 +7,9 @@
 namespace ropebench::replay {
 
 // The exit status: 0, or 1 when the command line, a trace or a replay was refused or a
-// document differs from its endContent.
-int runReplayProgram(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+// document differs from its endContent (each said in one line on `err`). `errIsTerminal`:
+// a long load shows its progress on `err`.
+int runReplayProgram(int argc, const char* const* argv, std::ostream& out, std::ostream& err,
+                     bool errIsTerminal = false);
 
 }  // namespace ropebench::replay

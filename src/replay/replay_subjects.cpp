@@ -4,9 +4,12 @@
 
 #include <chrono>
 #include <new>
+#include <stdexcept>
 
 #include "replay/load_error.h"
+#include "replay/load_progress.h"
 #include "replay/load_trace.h"
+#include "replay/shown_name.h"
 
 namespace ropebench::replay {
 namespace {
@@ -31,7 +34,8 @@ bool looksLikeHistoryName(const std::string& name) {
 
 }  // namespace
 
-Subjects loadSubjects(const std::vector<std::string>& names, std::ostream& err) {
+Subjects loadSubjects(const std::vector<std::string>& names, const LoadLimit& limit,
+                      std::ostream& err, bool showProgress) {
   Subjects subjects;
   if (names.empty()) {
     for (const History* history : historyCatalogue())
@@ -43,8 +47,9 @@ Subjects loadSubjects(const std::vector<std::string>& names, std::ostream& err) 
       subjects.valid.push_back(compiledIn(*history));
       continue;
     }
-    if (looksLikeHistoryName(name)) {
-      err << "ropereplay: " << name
+    const std::string shown = name == "-" ? "<stdin>" : shownName(name);
+    if (name != "-" && looksLikeHistoryName(name)) {
+      err << "ropereplay: " << shown
           << ": unknown trace: no such file, and the compiled-in histories are svelte, rust23, "
              "tesk23 and automerge\n";
       subjects.anyRefused = true;
@@ -52,18 +57,26 @@ Subjects loadSubjects(const std::vector<std::string>& names, std::ostream& err) 
     }
     try {
       const auto start = std::chrono::steady_clock::now();
-      auto loaded = std::make_unique<const LoadedTrace>(loadTraceFile(name));
+      std::unique_ptr<const LoadedTrace> loaded;
+      {
+        const LoadProgress progress(err, shown, showProgress);
+        loaded = std::make_unique<const LoadedTrace>(loadTraceFile(name, limit));
+      }
       const std::chrono::duration<double, std::milli> took =
           std::chrono::steady_clock::now() - start;
-      ReplaySubject subject{name, loaded->history(), std::nullopt, took.count(), nullptr};
+      ReplaySubject subject{name == "-" ? shown : name, loaded->history(), std::nullopt,
+                            took.count(), nullptr};
       if (loaded->endContent) subject.endContent = *loaded->endContent;
       subject.loaded = std::move(loaded);
       subjects.valid.push_back(std::move(subject));
     } catch (const LoadError& e) {
-      err << "ropereplay: " << name << ": " << e.what() << '\n';
+      err << "ropereplay: " << shown << ": " << e.what() << '\n';
       subjects.anyRefused = true;
     } catch (const std::bad_alloc&) {
-      err << "ropereplay: " << name << ": out of memory while loading\n";
+      err << "ropereplay: " << shown << ": not enough memory to load it\n";
+      subjects.anyRefused = true;
+    } catch (const std::length_error&) {  // a container asked for more than it can hold
+      err << "ropereplay: " << shown << ": not enough memory to load it\n";
       subjects.anyRefused = true;
     }
   }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "replay/load_limit.h"
 #include "replay/loaded_trace.h"
 #include "traces/history.h"
 
@@ -26,9 +27,12 @@ struct Subjects {
   bool anyRefused = false;
 };
 
-// A compiled-in history's name stands for it (a file of that name is ./svelte); any other
-// argument is a file. Each trace that cannot be replayed gets one line on `err`,
-// "ropereplay: NAME: ...", and is left out. No names: the four compiled-in histories.
-Subjects loadSubjects(const std::vector<std::string>& names, std::ostream& err);
+// A compiled-in history's name stands for it (a file of that name is ./svelte); "-" is
+// standard input; any other argument is a file. Each trace that cannot be replayed gets
+// one line on `err`, "ropereplay: NAME: ...", NAME as shownName() shows it, and is left
+// out. No names: the four compiled-in histories. `showProgress`: `err` is a terminal, and
+// a long load says so there while it runs.
+Subjects loadSubjects(const std::vector<std::string>& names, const LoadLimit& limit,
+                      std::ostream& err, bool showProgress = false);
 
 }  // namespace ropebench::replay

@@ -4,26 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "replay/shown_name.h"
+
 namespace ropebench::replay {
 namespace {
-
-std::string quoted(std::string_view text) {
-  std::string json = "\"";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      json += escape;
-    } else {
-      json += c;
-    }
-  }
-  return json + "\"";
-}
 
 std::string number(double value) {
   char text[64];
@@ -48,8 +32,8 @@ const char* verdictName(DocumentCheck::Verdict verdict) {
 }  // namespace
 
 void writeResultJson(std::ostream& out, const ReplayResult& r) {
-  std::string json = "{\"trace\": " + quoted(r.trace);
-  json += ", \"mode\": " + quoted(modeName(r.choice.mode));
+  std::string json = "{\"trace\": " + jsonString(r.trace);
+  json += ", \"mode\": " + jsonString(modeName(r.choice.mode));
   json += std::string(", \"insertOnly\": ") + (r.choice.insertOnly ? "true" : "false");
   json += ", \"rounds\": " + std::to_string(r.roundNs.size());
   json += ", \"patches\": " + std::to_string(r.patches);
@@ -66,7 +50,7 @@ void writeResultJson(std::ostream& out, const ReplayResult& r) {
   }
   json += "], \"leaves\": " + std::to_string(r.shape.leaves);
   json += ", \"maxDepth\": " + std::to_string(r.shape.maxDepth);
-  json += ", \"check\": " + quoted(verdictName(r.check.verdict));
+  json += ", \"check\": " + jsonString(verdictName(r.check.verdict));
   json += ", \"differsAt\": " + (r.check.differsAt ? std::to_string(*r.check.differsAt) : "null");
   json += ", \"loadMs\": " + number(r.loadMs) + "}\n";
   out << json;

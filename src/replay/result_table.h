@@ -3,14 +3,18 @@
 
 #include <cstddef>
 #include <ostream>
+#include <string_view>
 
 #include "replay/replay_rounds.h"
 
 namespace ropebench::replay {
 
+// The columns a trace's name takes in the table.
+std::size_t tableWidthOf(std::string_view name);
+
 class ResultTable {
  public:
-  // `nameWidth`: the longest trace name, so that the rows line up.
+  // `nameWidth`: the widest trace name (tableWidthOf), so that the rows line up.
   ResultTable(std::ostream& out, std::size_t nameWidth);
   void header();
   void row(const ReplayResult& result);

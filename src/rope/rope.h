@@ -33,8 +33,11 @@
 #include <string_view>
 #include <utility>
 
+#include "rope/chunks.h"
 #include "rope/internal/gap_buffer.h"
 #include "rope/internal/node_ref.h"
+#include "rope/rope_file.h"
+#include "rope/rope_ranges.h"
 
 namespace ropebench {
 
@@ -111,6 +114,7 @@ class Rope {
   friend bool hasOpenGap(const Rope& rope);
   friend struct RopeCounter;
   friend std::string treeFault(const Rope& rope, TreeChecks checks);
+  friend struct RopeNodes;
 };
 
 [[gnu::always_inline]] inline bool Rope::insertAtFinger(std::int32_t position,

@@ -24,7 +24,10 @@ constexpr const char* kRuleNames[] = {"Row1",         "Row2",
                                       "GapBehind",    "GapAhead",
                                       "GapToFront",   "GapToEnd",
                                       "GapSealed",    "FingerRegrown",
-                                      "GapErased",    "GapMovedToErase"};
+                                      "GapErased",    "GapMovedToErase",
+                                      "J1",           "J2",
+                                      "J3",           "J4",
+                                      "SplitCut"};
 static_assert(std::size(kRuleNames) == std::size_t(Rule::Count));
 }  // namespace
 

@@ -80,6 +80,13 @@ TEST(RunSequence, TimedPassThenUntimedPassThenOneFileAfterAnother) {
       case Call::Fstat:
       case Call::Isatty:
         return;  // part of opening
+      case Call::Readv:
+      case Call::Writev:
+      case Call::Fsync:
+      case Call::Rename:
+      case Call::Unlink:
+        step = callName(call.call);  // the run makes none of these: should it, the log shows it
+        break;
     }
     // One document may take more than one write call.
     if (step.starts_with("write ") && !runLog.empty() && runLog.back() == step) return;

@@ -20,6 +20,16 @@ const char* callName(Call call) {
       return "isatty";
     case Call::Gettimeofday:
       return "gettimeofday";
+    case Call::Readv:
+      return "readv";
+    case Call::Writev:
+      return "writev";
+    case Call::Fsync:
+      return "fsync";
+    case Call::Rename:
+      return "rename";
+    case Call::Unlink:
+      return "unlink";
   }
   return "?";
 }
@@ -48,6 +58,12 @@ Answer Answer::writesAtMost(std::size_t count) {
 Answer Answer::takesAll() {
   Answer a;
   a.action = Action::TakesAll;
+  return a;
+}
+Answer Answer::fileOfSize(std::int64_t bytes) {
+  Answer a;
+  a.action = Action::FileOfSize;
+  a.value = static_cast<long>(bytes);
   return a;
 }
 Answer Answer::throws(Failure failure) {
@@ -182,11 +198,16 @@ int FakeSystemCalls::fstat(int fd, struct stat* status) {
   const Answer answer = answerFor(Call::Fstat, fd);
   CallRecord record = recordOf(Call::Fstat, fd);
   int error = 0;
-  if (answer.action == Answer::Action::Returns) {
+  if (answer.action == Answer::Action::Returns || answer.action == Answer::Action::FileOfSize) {
     *status = {};
     status->st_mode = S_IFREG | 0644;
   }
-  record.result = perform(answer, error, [&] { return SystemCalls::fstat(fd, status); });
+  if (answer.action == Answer::Action::FileOfSize) {
+    status->st_size = static_cast<off_t>(answer.value);
+    record.result = 0;
+  } else {
+    record.result = perform(answer, error, [&] { return SystemCalls::fstat(fd, status); });
+  }
   return static_cast<int>(finish(std::move(record), answer, error));
 }
 
@@ -209,6 +230,87 @@ int FakeSystemCalls::gettimeofday(struct timeval* now) {
   } else {
     record.result = perform(answer, error, [&] { return SystemCalls::gettimeofday(now); });
   }
+  return static_cast<int>(finish(std::move(record), answer, error));
+}
+
+namespace {
+
+// The first buffers of `buffers`, cut to hold at most `limit` bytes together.
+std::vector<iovec> atMost(const struct iovec* buffers, int count, std::size_t limit) {
+  std::vector<iovec> kept;
+  for (int i = 0; i < count && limit > 0; ++i) {
+    const std::size_t length = std::min(buffers[i].iov_len, limit);
+    kept.push_back({buffers[i].iov_base, length});
+    limit -= length;
+  }
+  return kept;
+}
+
+std::size_t totalLength(const struct iovec* buffers, int count) {
+  std::size_t total = 0;
+  for (int i = 0; i < count; ++i)
+    total += buffers[i].iov_len;
+  return total;
+}
+
+}  // namespace
+
+ssize_t FakeSystemCalls::readv(int fd, const struct iovec* buffers, int count) {
+  const Answer answer = answerFor(Call::Readv, fd);
+  CallRecord record = recordOf(Call::Readv, fd);
+  int error = 0;
+  if (answer.action == Answer::Action::WritesAtMost) {
+    const std::vector<iovec> kept = atMost(buffers, count, static_cast<std::size_t>(answer.value));
+    record.result = SystemCalls::readv(fd, kept.data(), static_cast<int>(kept.size()));
+    error = errno;
+  } else {
+    record.result = perform(answer, error, [&] { return SystemCalls::readv(fd, buffers, count); });
+  }
+  return static_cast<ssize_t>(finish(std::move(record), answer, error));
+}
+
+ssize_t FakeSystemCalls::writev(int fd, const struct iovec* buffers, int count) {
+  const Answer answer = answerFor(Call::Writev, fd);
+  CallRecord record = recordOf(Call::Writev, fd);
+  for (int i = 0; i < count; ++i)
+    record.bytes.append(static_cast<const char*>(buffers[i].iov_base), buffers[i].iov_len);
+  int error = 0;
+  if (answer.action == Answer::Action::TakesAll) {
+    record.result = static_cast<long>(totalLength(buffers, count));
+  } else if (answer.action == Answer::Action::WritesAtMost) {
+    const std::vector<iovec> kept = atMost(buffers, count, static_cast<std::size_t>(answer.value));
+    record.result = SystemCalls::writev(fd, kept.data(), static_cast<int>(kept.size()));
+    error = errno;
+  } else {
+    record.result = perform(answer, error, [&] { return SystemCalls::writev(fd, buffers, count); });
+  }
+  return static_cast<ssize_t>(finish(std::move(record), answer, error));
+}
+
+int FakeSystemCalls::fsync(int fd) {
+  const Answer answer = answerFor(Call::Fsync, fd);
+  CallRecord record = recordOf(Call::Fsync, fd);
+  int error = 0;
+  record.result = perform(answer, error, [&] { return SystemCalls::fsync(fd); });
+  return static_cast<int>(finish(std::move(record), answer, error));
+}
+
+int FakeSystemCalls::rename(const char* from, const char* to) {
+  const Answer answer = answerFor(Call::Rename, kAnyDescriptor);
+  CallRecord record = recordOf(Call::Rename, -1);
+  record.path = from;
+  record.target = to;
+  int error = 0;
+  record.result = perform(answer, error, [&] { return SystemCalls::rename(from, to); });
+  return static_cast<int>(finish(std::move(record), answer, error));
+}
+
+int FakeSystemCalls::unlink(const char* path) {
+  const Answer answer = answerFor(Call::Unlink, kAnyDescriptor);
+  CallRecord record = recordOf(Call::Unlink, -1);
+  record.path = path;
+  int error = 0;
+  record.result = perform(answer, error, [&] { return SystemCalls::unlink(path); });
   return static_cast<int>(finish(std::move(record), answer, error));
 }
 

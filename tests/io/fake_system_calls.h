@@ -20,7 +20,19 @@
 
 namespace ropebench::test_support {
 
-enum class Call { Open, Write, Close, Fstat, Isatty, Gettimeofday };
+enum class Call {
+  Open,
+  Write,
+  Close,
+  Fstat,
+  Isatty,
+  Gettimeofday,
+  Readv,
+  Writev,
+  Fsync,
+  Rename,
+  Unlink
+};
 
 const char* callName(Call call);
 
@@ -30,13 +42,14 @@ inline constexpr int kAnyDescriptor = -1000;
 // One call as the code under test made it, and what it got back.
 struct CallRecord {
   Call call = Call::Write;
-  int fd = -1;        // -1 for open and gettimeofday
-  std::string path;   // open
-  int flags = 0;      // open
-  mode_t mode = 0;    // open
-  std::string bytes;  // write: every byte offered to the call
-  long result = 0;    // what the call returned (0 when it threw)
-  int error = 0;      // errno, when result is -1
+  int fd = -1;         // -1 for open, gettimeofday, rename and unlink
+  std::string path;    // open, rename (its source), unlink
+  std::string target;  // rename
+  int flags = 0;       // open
+  mode_t mode = 0;     // open
+  std::string bytes;   // write, writev: every byte offered to the call
+  long result = 0;     // what the call returned (0 when it threw)
+  int error = 0;       // errno, when result is -1
   bool threw = false;
 };
 
@@ -48,16 +61,28 @@ struct Answer {
   static Answer returns(long value);
   // -1 with errno set to `error`, without calling the system.
   static Answer fails(int error);
-  // write: the real call with at most `count` bytes of what was offered, a short write.
+  // write, writev: the real call with at most `count` bytes of what was offered, a short
+  // write; readv: the real call into at most `count` bytes of the room offered.
   static Answer writesAtMost(std::size_t count);
-  // write: reports every byte as taken, without calling the system.
+  // write, writev: reports every byte as taken, without calling the system.
   static Answer takesAll();
+  // fstat: a regular file of `bytes` bytes, without calling the system.
+  static Answer fileOfSize(std::int64_t bytes);
   // Throws FailureError(failure) from inside the call.
   static Answer throws(Failure failure);
   // gettimeofday: this time of day, returning 0.
   static Answer timeOfDay(std::int64_t seconds, std::int64_t microseconds);
 
-  enum class Action { PassThrough, Returns, Fails, WritesAtMost, TakesAll, Throws, TimeOfDay };
+  enum class Action {
+    PassThrough,
+    Returns,
+    Fails,
+    WritesAtMost,
+    TakesAll,
+    Throws,
+    TimeOfDay,
+    FileOfSize
+  };
   Action action = Action::PassThrough;
   long value = 0;  // Returns: the result; Fails: the errno; WritesAtMost: the count
   std::int64_t seconds = 0, microseconds = 0;
@@ -95,6 +120,11 @@ class FakeSystemCalls : public SystemCalls {
   int fstat(int fd, struct stat* status) override;
   int isatty(int fd) override;
   int gettimeofday(struct timeval* now) override;
+  ssize_t readv(int fd, const struct iovec* buffers, int count) override;
+  ssize_t writev(int fd, const struct iovec* buffers, int count) override;
+  int fsync(int fd) override;
+  int rename(const char* from, const char* to) override;
+  int unlink(const char* path) override;
 
  private:
   struct Scripted {

@@ -40,7 +40,8 @@ TEST(CodePointWidths, MatchesAModelOverRandomEdits) {
   std::mt19937 random(19);
   for (int run = 0; run < 20; ++run) {
     std::string start;
-    for (int i = int(random() % 40); i > 0; --i)
+    // Up to several blocks of widths, so that edits cross and cut them.
+    for (int i = int(random() % (run % 2 ? 400 : 40)); i > 0; --i)
       start += kCodePoints[random() % 4];
     CodePointWidths widths(start);
     std::vector<int> model = widthsOf(start);
@@ -49,7 +50,7 @@ TEST(CodePointWidths, MatchesAModelOverRandomEdits) {
       const auto removed = std::int64_t(random() % (model.size() - std::size_t(at) + 1) / 2);
       std::string inserted;
       // Mostly typing and backspacing, sometimes a paste.
-      const int length = random() % 8 == 0 ? int(random() % 30) : int(random() % 2);
+      const int length = random() % 8 == 0 ? int(random() % 120) : int(random() % 2);
       for (int i = 0; i < length; ++i)
         inserted += kCodePoints[random() % 4];
       const std::int64_t bytesBefore =
@@ -66,6 +67,22 @@ TEST(CodePointWidths, MatchesAModelOverRandomEdits) {
       if (testing::Test::HasFatalFailure()) return;
     }
   }
+}
+
+// A document costs its widths by blocks, not a node per code point: as few blocks for
+// two-byte code points as for one-byte ones, and typing keeps them about as full.
+TEST(CodePointWidths, TakeABlockForManyCodePoints) {
+  std::string accents;
+  for (int i = 0; i < 10'000; ++i)
+    accents += "\xC3\xA9";
+  CodePointWidths widths(accents);
+  EXPECT_EQ(widths.blocks(), CodePointWidths::ascii(10'000).blocks());
+  EXPECT_LE(widths.blocks(), 10'000u / 40);
+  CodePointWidths typed("");
+  for (int i = 0; i < 10'000; ++i)
+    typed.replace(i, 0, "\xC3\xA9");
+  expectSameOffsets(typed, std::vector<int>(10'000, 2));
+  EXPECT_LE(typed.blocks(), 10'000u / 40);
 }
 
 TEST(CodePointWidths, AnAsciiDocumentBecomesMixed) {

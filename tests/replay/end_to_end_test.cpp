@@ -101,6 +101,8 @@ TEST(ReplayProgram, ADifferingDocumentFailsTheRun) {
       << R"({"endContent": "abXd", "txns": [{"patches": [[0, 0, "abcd"]]}]})";
   const ProgramRun result = run(directory, {"--mode", "handed", "wrong.json"});
   EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.standardError,
+            "ropereplay: wrong.json: handed: the document differs from endContent at byte 2\n");
   const std::vector<Row> rows = tableRows(result.standardOutput);
   ASSERT_EQ(rows.size(), 1u) << result.standardOutput;
   EXPECT_EQ(rows[0].check, "differs from endContent at byte 2");
@@ -120,6 +122,46 @@ TEST(ReplayProgram, ARefusedTraceGetsNoRowButTheOthersRun) {
   ASSERT_EQ(rows.size(), 1u) << result.standardOutput;
   EXPECT_EQ(rows[0].trace, ascii);
   EXPECT_EQ(rows[0].check, "ok");
+}
+
+// A name is whatever the command line holds: longer than any buffer, a newline, bytes
+// that are not UTF-8. The table keeps one row per line with its columns aligned, an error
+// stays one line, and JSON stays JSON.
+TEST(ReplayProgram, AnyNameKeepsTheOutputInShape) {
+  TempDirectory directory;
+  const std::string empty = R"({"txns": []})";
+  const std::string longName = std::string(240, 'x') + ".json";
+  std::ofstream(directory / longName) << empty;
+  std::ofstream(directory / "short.json") << empty;
+  const ProgramRun table =
+      run(directory, {"--rounds", "1", "--mode", "handed,copied", longName, "short.json"});
+  EXPECT_EQ(table.exitStatus, 0) << table.standardError;
+  const std::vector<std::string> all = lines(table.standardOutput);
+  ASSERT_EQ(all.size(), 5u) << table.standardOutput;
+  const std::size_t mode = all[0].find("mode");
+  EXPECT_EQ(mode, longName.size() + 2);
+  for (const std::string& row : all) {
+    EXPECT_EQ(row.find_first_not_of(' ', row.find(' ')), mode) << row;
+  }
+
+  const ProgramRun missing = run(directory, {"no such/a\nb\tc.json"});
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_EQ(missing.standardError,
+            "ropereplay: no such/a\\nb\\tc.json: cannot open: No such file or directory "
+            "[noent]\n");
+
+  const std::string notUtf8 = "b\xFF\xC3.json";
+  std::ofstream(directory / notUtf8) << empty;
+  const ProgramRun json = run(directory, {"--json", "--rounds", "1", notUtf8});
+  EXPECT_EQ(json.exitStatus, 0) << json.standardError;
+  simdjson::dom::parser parser;
+  const std::vector<std::string> objects = lines(json.standardOutput);
+  ASSERT_EQ(objects.size(), 3u) << json.standardOutput;
+  for (const std::string& line : objects) {
+    simdjson::dom::element object;
+    ASSERT_EQ(parser.parse(line).get(object), simdjson::SUCCESS) << line;
+    EXPECT_EQ(std::string_view(object["trace"]), "b\uFFFD\uFFFD.json");
+  }
 }
 
 TEST(ReplayProgram, JsonOutputParsesOneObjectPerTraceAndMode) {

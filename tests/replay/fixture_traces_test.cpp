@@ -1,10 +1,13 @@
 // Small hand-written history files, each replayed to the document it must give: ASCII,
 // code points of every UTF-8 length (positions count code points, the rope bytes), a
 // startContent, and the same files gzipped.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <libdeflate.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +118,34 @@ TEST(LoadedTraces, AGzipOfSeveralMembersIsReadWhole) {
   ASSERT_EQ(trace.patches.size(), 1u);
   EXPECT_EQ(trace.patches[0].textLength, 20'000u);
   EXPECT_EQ(trace.endContent, std::string(20'000, 'x'));
+}
+
+// What other tools write around a trace: a byte order mark before the JSON, zeros after
+// the last gzip member, the data on standard input ("-").
+TEST(LoadedTraces, TakeWhatOtherToolsWrite) {
+  const std::string json = R"({"txns": [{"patches": [[0, 0, "ab"]]}]})";
+  EXPECT_EQ(loadTraceBytes("marked.json", "\xEF\xBB\xBF" + json).patches.size(), 1u);
+  EXPECT_EQ(loadTraceBytes("padded.json.gz", gzipped(json) + std::string(512, '\0')).bytes, "ab");
+
+  test_support::TempDirectory directory;
+  const std::string path = (directory / "piped.json").string();
+  std::ofstream(path) << json;
+  const int file = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  const int standardInput = ::dup(STDIN_FILENO);
+  ::dup2(file, STDIN_FILENO);
+  ::close(file);
+  std::optional<LoadedTrace> piped;
+  std::string failure;
+  try {
+    piped = loadTraceFile("-");
+  } catch (const std::exception& e) {
+    failure = e.what();  // standard input is put back first
+  }
+  ::dup2(standardInput, STDIN_FILENO);
+  ::close(standardInput);
+  ASSERT_TRUE(piped) << failure;
+  EXPECT_EQ(piped->bytes, "ab");
 }
 
 TEST(LoadedTraces, StoreEachDistinctTextOnce) {

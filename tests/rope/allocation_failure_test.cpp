@@ -262,6 +262,16 @@ std::vector<Case> allCases() {
                    !kPathCopyBuild});
   cases.push_back(
       {"erase in a deep leaf", deepShapeForErase(), Given::HandedOver, {}, {12, 3, true}, true});
+  // Erases that change the shape of a tree too deep for its length, so that the depth
+  // guard rebuilds it over its leaves: its nodes, and the room of its walk.
+  for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow}) {
+    cases.push_back({"erase rebuilds a tree too deep",
+                     test_support::combShape(70),
+                     given,
+                     {},
+                     {0, 10, true},
+                     true});
+  }
   for (const test_support::FailedInsertCase& c : test_support::kFailedInserts) {
     cases.push_back({c.name,
                      c.shape,

@@ -99,6 +99,15 @@ TEST(EraseRules, AReshapingEraseRebuildsATreeTooDeepForItsLength) {
       EXPECT_GT(test_support::census(rope).deepest, 70) << "only an erase that reshapes looks";
     }
   }
+  // 71 leaves along a left spine of 70 Branches, the first one erased: the other 70,
+  // paired level by level, all lie 7 levels deep.
+  Rope comb = caseRope(test_support::combShape(70).c_str());
+  eraseFrom(comb, 0, 10);
+  EXPECT_EQ(documentOf(comb).size(), 700u);
+  EXPECT_EQ(invariantFault(comb), "");
+  const test_support::ShapeCensus shape = test_support::census(comb);
+  EXPECT_EQ(shape.deepest, 7);
+  EXPECT_EQ(shape.shallowest, 7);
 }
 
 TEST(EraseRules, RefusedRangesLeaveTheRopeAsItWas) {

@@ -105,6 +105,17 @@ Rope deepSpineRope(const Choose& choose, int levels) {
   return finished(Builder(choose).spine(levels));
 }
 
+Rope sunkSideRope(const Choose& choose, int levels) {
+  Builder builder(choose);
+  const bool leftSunk = choose(2) == 0;
+  NodeRef sunk = builder.node(3);
+  for (int i = 0; i < levels; ++i)
+    sunk = makeUnary(std::move(sunk));
+  NodeRef other = builder.node(5);
+  return finished(leftSunk ? makeBranch(std::move(sunk), std::move(other))
+                           : makeBranch(std::move(other), std::move(sunk)));
+}
+
 Rope startingRope(Start start, const Choose& choose, unsigned seed) {
   switch (start) {
     case Start::HandBuilt:

@@ -25,6 +25,11 @@ Rope handBuiltRope(const Choose& choose, int depth);
 // that insert keeps on the stack, walks without rebuilding, or remembers in a finger.
 Rope deepSpineRope(const Choose& choose, int levels);
 
+// A finished rope whose first or last side lies `levels` Unaries below the other, as the
+// erases of a history appended over and over leave its old part: deeper than the depth
+// guard allows its length, so that the first erase to change its shape rebuilds it.
+Rope sunkSideRope(const Choose& choose, int levels);
+
 // Where a randomized sequence of seed `seed` starts: the empty rope, a hand-built rope of
 // 5 to 7 levels, or a deep spine of 56 to 79 levels.
 enum class Start { Empty, HandBuilt, DeepSpine };

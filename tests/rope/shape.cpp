@@ -117,6 +117,13 @@ std::string deepShape(int levels) {
   return shape + ")";
 }
 
+std::string combShape(int levels) {
+  std::string shape = "L(10)";
+  for (int i = 0; i < levels; ++i)
+    shape = "B(" + std::to_string(10 * (i + 1)) + "," + shape + ",L(10))";
+  return shape;
+}
+
 Rope parseRope(std::string_view shape) {
   Parser parser(shape);
   NodeRef root = parser.node();

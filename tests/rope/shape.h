@@ -19,6 +19,10 @@ Rope parseRope(std::string_view shape);
 // B(10,L(10),U(U(...U(L(10))...))) with `levels` Unaries over the right leaf: past 64,
 // deeper than a descent or a finger records without moving to the heap.
 std::string deepShape(int levels);
+// A left spine of `levels` Branches, each with a 10-byte leaf on its right: a tree far
+// deeper than the depth guard allows its length, whose walk keeps a right side pending
+// at every level.
+std::string combShape(int levels);
 
 std::string printShape(const Node* node);
 inline std::string printShape(const Rope& rope) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -182,19 +183,6 @@ TEST_F(GeneratorTest, RejectsBadDataNamingFileAndProblem) {
        "\"endContent\": expected a string"},
       {"startContent non-ASCII", "rust23", gzipStored(R"({"startContent": "\u00e9", "txns": []})"),
        "\"startContent\": non-ASCII character U+00E9 in the text"},
-      // Replaying is checked whenever the file says what the document ends as.
-      {"replay differs", "tesk23", gzipStored(wholeHistory("ab", R"([1, 1, "xy"])", "axyc")),
-       "replaying the patches gives 3 bytes, endContent has 4, and they differ first at byte 3"},
-      {"replay differs inside", "tesk23",
-       gzipStored(wholeHistory("", R"([0, 0, "abc"], [1, 1, "B"])", "abc")),
-       "replaying the patches gives 3 bytes, endContent has 3, and they differ first at byte 1"},
-      {"deletion past the end", "automerge",
-       gzipStored(wholeHistory("abc", R"([0, 0, "x"], [2, 3, ""])", "xa")),
-       "txns[0].patches[1]: deletes [2, 5) and inserts at 2, outside the document of 4 bytes"},
-      {"insertion past the end", "automerge", gzipStored(wholeHistory("", R"([1, 0, "x"])", "x")),
-       "txns[0].patches[0]: deletes [1, 1) and inserts at 1, outside the document of 0 bytes"},
-      {"negative position", "automerge", gzipStored(wholeHistory("ab", R"([-1, 0, "x"])", "xab")),
-       "deletes [-1, -1) and inserts at -1, outside the document of 2 bytes"},
   };
   for (const BadData& c : cases) {
     SCOPED_TRACE(c.label);
@@ -210,6 +198,56 @@ TEST_F(GeneratorTest, RejectsBadDataNamingFileAndProblem) {
     EXPECT_EQ(outputs(), std::vector<std::string>{});
     write(c.trace, gzipStored(history(R"([0, 0, "a"])")));
   }
+}
+
+// Replaying is checked whenever the file says what the document ends as, but the program
+// never reads endContent: a file that disagrees with its patches gets one warning, naming
+// it and where they part, and its tables are written. Its history keeps the endContent
+// digest, so that every replay of it reports a differing document.
+TEST_F(GeneratorTest, WarnsOfAnEndContentItsPatchesDoNotGive) {
+  const BadData cases[] = {
+      {"replay differs", "tesk23", gzipStored(wholeHistory("ab", R"([1, 1, "xy"])", "axyc")),
+       "replaying the patches gives 3 bytes, endContent has 4, and they differ first at byte 3"},
+      {"replay differs inside", "tesk23",
+       gzipStored(wholeHistory("", R"([0, 0, "abc"], [1, 1, "B"])", "abc")),
+       "replaying the patches gives 3 bytes, endContent has 3, and they differ first at byte 1"},
+      {"deletion past the end", "automerge",
+       gzipStored(wholeHistory("abc", R"([0, 0, "x"], [2, 3, ""])", "xa")),
+       "txns[0].patches[1]: deletes [2, 5) and inserts at 2, outside the document of 4 bytes"},
+      {"insertion past the end", "automerge", gzipStored(wholeHistory("", R"([1, 0, "x"])", "x")),
+       "txns[0].patches[0]: deletes [1, 1) and inserts at 1, outside the document of 0 bytes"},
+      {"negative position", "automerge", gzipStored(wholeHistory("ab", R"([-1, 0, "x"])", "xab")),
+       "deletes [-1, -1) and inserts at -1, outside the document of 2 bytes"},
+      {"a placeholder endContent", "svelte", gzipStored(wholeHistory("", R"([0, 0, "ab"])", "")),
+       "replaying the patches gives 2 bytes, endContent has 0, and they differ first at byte 0"},
+  };
+  for (const BadData& c : cases) {
+    SCOPED_TRACE(c.label);
+    write(c.trace, c.bytes);
+    const CommandResult r = generate();
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_EQ(
+        r.output.rfind("generate_trace_tables: warning: " + dataFile(c.trace).string() + ": ", 0),
+        0u)
+        << r.output;
+    EXPECT_NE(r.output.find(c.problem), std::string::npos) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+    EXPECT_EQ(outputs().size(), 10u);
+    write(c.trace, gzipStored(history(R"([0, 0, "a"])")));
+  }
+  // The last case's tables, compiled: svelte's history keeps the digest of its empty
+  // endContent, which its patches do not give.
+  write("svelte", cases[5].bytes);
+  ASSERT_EQ(generate().status, 0);
+  const CommandResult dumped =
+      compileAndRun(ROPEBENCH_DUMP_HISTORIES_SOURCE, "history_catalogue.cpp");
+  ASSERT_EQ(dumped.status, 0) << dumped.output;
+  EXPECT_EQ(dumped.output.rfind("svelte 1 start end 0 "
+                                "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855\n"
+                                "0 0 61 62\n",
+                                0),
+            0u)
+      << dumped.output;
 }
 
 // Bytes that need escaping in a C++ literal, the quoting of the three quoted

@@ -12,6 +12,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "rope/internal/node_ref.h"
 
@@ -30,5 +31,14 @@ bool tooDeep(const Node* root, std::int32_t length, std::int32_t at);
 // The balanced tree over the non-empty leaves of `root`, in document order; the empty
 // rope's leaf when there are none.
 NodeRef balancedTree(const Node* root);
+
+// A subtree with its document length.
+struct SizedNode {
+  NodeRef node;
+  std::int32_t length;
+};
+// The same pairing over these subtrees, in order, consuming them: the empty rope's leaf when
+// there are none. Their lengths give every leftLength, so no spine is walked.
+NodeRef pairLevels(std::vector<SizedNode> level);
 
 }  // namespace ropebench

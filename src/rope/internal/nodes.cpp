@@ -61,6 +61,13 @@ NodeRef makeOwnedLeaf(std::string_view a, std::string_view b, std::string_view c
                             Leaf{{newHeader(NodeKind::Leaf, store)}, length, bytes});
 }
 
+NodeRef makeEmptyOwnedLeaf(std::int32_t capacity) {
+  TextStore store;
+  char* bytes = allocateText(capacity, store);
+  return NodeRef::adopt(new (allocateLeafFor(bytes, store))
+                            Leaf{{newHeader(NodeKind::Leaf, store)}, 0, bytes});
+}
+
 NodeRef makeUnary(NodeRef child) {
   return NodeRef::adopt(new (allocateSmallNode())
                             Unary{{newHeader(NodeKind::Unary)}, child.release()});

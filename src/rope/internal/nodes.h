@@ -33,6 +33,8 @@ NodeRef emptyLeaf();
 NodeRef makeBorrowedLeaf(std::string_view text);
 // A leaf over a new buffer holding exactly a, then b, then c.
 NodeRef makeOwnedLeaf(std::string_view a, std::string_view b = {}, std::string_view c = {});
+// An empty leaf over a new buffer of at least `capacity` bytes, for its owner to fill.
+NodeRef makeEmptyOwnedLeaf(std::int32_t capacity);
 NodeRef makeUnary(NodeRef child);
 // A Branch whose leftLength the caller vouches for.
 NodeRef makeBranchWithLength(std::int32_t leftLength, NodeRef left, NodeRef right);

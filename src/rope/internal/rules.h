@@ -61,6 +61,15 @@ enum class Rule : std::uint8_t {
   // Deletions the finger took: inside the gap's reach (no byte moves) or after moving it.
   GapErased,
   GapMovedToErase,
+  // The joins of concat and split (join.h): an edge leaf that takes the other side's leaf
+  // (J1), two sides of one height under a new Branch (J2), the shorter side paired with a
+  // subtree down the taller side's right spine (J3) or left spine (J4); and a leaf that a
+  // split cuts in two (SplitCut).
+  J1,
+  J2,
+  J3,
+  J4,
+  SplitCut,
   Count,
 };
 

@@ -8,6 +8,7 @@
 
 #include "general_insert.h"
 #include "hand_built.h"
+#include "rope/internal/depth_guard.h"
 #include "rope/rope.h"
 #include "shape.h"
 #include "shape_model.h"
@@ -96,6 +97,82 @@ std::string at(const char* what, std::size_t step) {
   return std::string(what) + " at step " + std::to_string(step);
 }
 
+std::string part(const std::string& document, std::int64_t from, std::int64_t to) {
+  const auto n = std::int64_t(document.size());
+  from = std::clamp<std::int64_t>(from, 0, n);
+  to = std::clamp<std::int64_t>(to, from, n);
+  return document.substr(std::size_t(from), std::size_t(to - from));
+}
+
+// What the depth guard promises after a split or a concat: its first and last leaf lie
+// within the bound. (Hand-built starting ropes may be deeper than it anywhere else.)
+std::string guarded(const Rope& rope) {
+  return tooDeep(rope.root(), rope.length(), 0) ? "an edge leaf deeper than the depth bound" : "";
+}
+
+// A range call chosen by `choice`, on [from, to): "" when the rope and the model agree.
+std::string rangeStep(std::uint32_t choice, std::int32_t from, std::int32_t to, Rope& rope,
+                      std::string& document, std::vector<std::pair<Rope, std::string>>& kept) {
+  const auto n = std::int32_t(document.size());
+  switch (choice % 5) {
+    case 0: {  // read the range every way
+      const std::string expected = part(document, from, to);
+      std::string forward, backward;
+      for (std::string_view piece : chunks(rope, from, to))
+        forward += piece;
+      for (std::string_view piece : reverseChunks(rope, from, to))
+        backward.insert(0, piece);
+      if (forward != expected || backward != expected) return "chunks differ from the model";
+      if (substring(rope, from, to) != expected) return "substring differs from the model";
+      if (n > 0) {
+        const std::int32_t i = std::clamp(from, 0, n - 1);
+        if (byteAt(rope, i) != document[std::size_t(i)]) return "byteAt differs from the model";
+      }
+      return "";
+    }
+    case 1: {  // a slice kept as a version
+      Rope piece = slice(rope, from, to);
+      const std::string expected = part(document, from, to);
+      if (documentOf(piece) != expected) return "slice differs from the model";
+      kept.emplace_back(std::move(piece), expected);
+      return "";
+    }
+    case 2:
+    case 3: {  // split, then join the halves again or keep one of them
+      const std::size_t cut = std::size_t(std::clamp(from, 0, n));
+      auto [front, back] = split(std::move(rope), from);
+      if (documentOf(front) != document.substr(0, cut) ||
+          documentOf(back) != document.substr(cut)) {
+        return "split differs from the model";
+      }
+      const std::uint32_t how = choice / 5 % 4;
+      if (how == 0) {
+        rope = concat(std::move(back), std::move(front));
+        document = document.substr(cut) + document.substr(0, cut);
+      } else if (how == 1) {
+        kept.emplace_back(std::move(back), document.substr(cut));
+        rope = std::move(front);
+        document.resize(cut);
+      } else {
+        rope = concat(std::move(front), std::move(back));
+      }
+      return guarded(rope);
+    }
+    default: {  // concat with a kept version, before or after
+      if (kept.empty() || document.size() > (1u << 20)) return "";
+      const auto& [other, text] = kept[choice / 5 % kept.size()];
+      if (choice & 0x100) {
+        rope = concat(other, std::move(rope));
+        document = text + document;
+      } else {
+        rope = concat(std::move(rope), other);
+        document += text;
+      }
+      return guarded(rope);
+    }
+  }
+}
+
 }  // namespace
 
 EditReplay replayEdits(const std::uint8_t* data, std::size_t size) {
@@ -105,7 +182,8 @@ EditReplay replayEdits(const std::uint8_t* data, std::size_t size) {
   std::vector<std::pair<Rope, std::string>> kept;
   Rope rope = emptyRope();
   const Choose choose = [&](std::uint32_t bound) { return input.byte() % bound; };
-  if (size > 0 && data[0] == kErasesToo) {
+  if (size > 0 && (data[0] == kErasesToo || data[0] == kRangesToo)) {
+    replay.rangesToo = data[0] == kRangesToo;
     input.byte();
     replay.erasesToo = true;
     ++data;
@@ -120,6 +198,11 @@ EditReplay replayEdits(const std::uint8_t* data, std::size_t size) {
     replay.handBuiltStart = true;
     const int levels = 56 + int(input.byte() % 24);
     rope = deepSpineRope(choose, levels);
+  } else if (size > 0 && data[0] == kSunkSideStart) {
+    input.byte();
+    replay.handBuiltStart = true;
+    const int levels = 48 + int(input.byte() % 32);
+    rope = sunkSideRope(choose, levels);
   }
   std::string document = documentOf(rope);
   ShapeModel shapes(rope);
@@ -136,6 +219,27 @@ EditReplay replayEdits(const std::uint8_t* data, std::size_t size) {
     const bool keep = flags & 0x80;
     if (keep) kept.emplace_back(rope, document);
     std::string expectedShape;
+    if (replay.rangesToo && (op & 6) == 6) {
+      const std::int32_t to = where + std::int32_t(lengthWord % 4000);
+      const std::string fault =
+          rangeStep(op >> 3 | (flags & 0x7F) << 5, where, to, rope, document, kept);
+      if (!fault.empty()) {
+        replay.fault = at(fault.c_str(), step);
+        return replay;
+      }
+      ++replay.steps;
+      ++replay.rangeSteps;
+      if (!invariantFault(rope).empty()) {
+        replay.fault = at("broken invariant after a range call", step);
+        return replay;
+      }
+      if (documentOf(rope) != document) {
+        replay.fault = at("document differs from the model after a range call", step);
+        return replay;
+      }
+      shapes = ShapeModel(rope);  // split and concat are not the model's to follow
+      continue;
+    }
     if (op & 1) {
       const auto n = std::int32_t(document.size());
       const std::int32_t length = eraseLength(flags, lengthWord, n);

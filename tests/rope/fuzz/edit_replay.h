@@ -19,17 +19,28 @@ struct EditReplay {
   std::size_t versionsKept = 0;
   bool handBuiltStart = false;
   bool erasesToo = false;
+  bool rangesToo = false;
+  std::size_t rangeSteps = 0;  // range reads, slices, splits and concats checked
 };
 
-// An input whose first byte is kHandBuiltStart or kDeepSpineStart starts from a rope
-// that the following bytes assemble (handBuiltRope or deepSpineRope of hand_built.h);
-// any other input starts from the empty rope.
+// An input whose first byte is kHandBuiltStart, kDeepSpineStart or kSunkSideStart starts
+// from a rope that the following bytes assemble (handBuiltRope, deepSpineRope or
+// sunkSideRope of hand_built.h); any other input starts from the empty rope. Edits of a
+// few kilobytes never grow a tree the depth guard rebuilds; a sunk side starts there.
 inline constexpr std::uint8_t kHandBuiltStart = 0xFE;
 inline constexpr std::uint8_t kDeepSpineStart = 0xFD;
+inline constexpr std::uint8_t kSunkSideStart = 0xFB;
 // An input whose first byte is kErasesToo (before any of the two above) interleaves
 // erases with the inserts: every step then starts with a byte whose low bit makes it an
 // erase, and whose next bit makes that a backspace, ending at the position drawn.
 inline constexpr std::uint8_t kErasesToo = 0xFC;
+// An input whose first byte is kRangesToo does the same, and the step bytes of one step in
+// four of the others choose a range call instead: a read of a range every way (chunks,
+// reverseChunks, substring, byteAt), a slice kept as a version, a split whose halves are
+// joined again (now and then in the other order) or one of whose halves is kept, or a concat
+// with a kept version. After a split or a concat the rules model starts afresh from the
+// rope's shape; the rope is checked for its invariants, the depth bound and its document.
+inline constexpr std::uint8_t kRangesToo = 0xFB;
 
 EditReplay replayEdits(const std::uint8_t* data, std::size_t size);
 
