@@ -32,7 +32,7 @@ struct ConcatCase {
   const char* after;
 };
 
-// One case per rule of docs/rope_rules_split_concat.md.
+// One case per rule of split and concat, as docs/DESIGN.md tables them.
 const ConcatCase kConcatCases[] = {
     {"J1 two leaves that fit one", "L(3)", "L(4)", "L(7)"},
     {"J1 down the right spine", "B(600,L(600),L(100))", "L(50)", "B(600,L(600),L(150))"},
