@@ -60,7 +60,9 @@ struct RopeEraser {
 
   // The same without a finger that names the leaf: when every node on the way is this
   // rope's alone, a descent that only looks finds the leaf and records it as the finger's,
-  // so that the erases and inserts after this one find it at once.
+  // so that the erases and inserts after this one find it at once. When the leaf does not
+  // keep its shape, the general erase's first step usually ends at that leaf: it is then
+  // taken along the recorded way (edit_at.h), and the erase finished here.
   static bool eraseAfterDescent(Rope& rope, std::int32_t from, std::int32_t count) {
     if (!rope.finger_) rope.finger_ = new Finger;  // the rope owns it from here
     Finger& f = *rope.finger_;
@@ -68,16 +70,31 @@ struct RopeEraser {
     PathStack path;
     const auto [node, depth, p, start, leftTurns, rightTurn, unshared] =
         descendForFinger(f, path, rope.root_.get(), from);
+    if (!unshared || node->kind() != NodeKind::Leaf) return false;
+    Leaf* const leaf = asLeaf(node);
     // A leaf longer than any an insert may write in place is cut by the general erase,
     // so that a finger never names one.
-    if (!unshared || node->kind() != NodeKind::Leaf || asLeaf(node)->length > MaxLeafLength) {
-      return false;
+    if (leaf->length <= MaxLeafLength) {
+      rememberPath(f, path.entries(), depth, leftTurns, leaf, start, rightTurn);
+      if (p + count <= f.length && erasedKeepsShape(f, f.length - count)) {
+        if (!writableAtFinger(f)) makeWritableAtFinger(f);
+        eraseAtGap(f, p, count);
+        rope.length_ -= count;
+        return true;
+      }
     }
-    rememberPath(f, path.entries(), depth, leftTurns, asLeaf(node), start, rightTurn);
-    if (p + count > f.length || !erasedKeepsShape(f, f.length - count)) return false;
-    if (!writableAtFinger(f)) makeWritableAtFinger(f);
-    eraseAtGap(f, p, count);
-    rope.length_ -= count;
+    // A range that covers the leaf from its start may take a subtree above it whole:
+    // the general erase finds where.
+    if (p == 0 && count >= leaf->length) return false;
+    // Else its first step ends at this leaf, along the way just recorded.
+    endFinger(f);  // the steps may free what it names
+    std::int32_t step;
+    forgetSummariesOnWay(rope.root_.get(), from);
+    EditResult r = eraseAlong(std::move(rope.root_), path, depth, leaf, p, count, step);
+    const bool reshaped = r.mode != Mode::SameShape;
+    rope.root_ = finishRoot(std::move(r));
+    rope.length_ -= step;
+    if (eraseSteps(rope, from, count - step) || reshaped) keepShallow(rope, from);
     return true;
   }
 
@@ -104,6 +121,10 @@ struct RopeEraser {
   // Whether the shape changed: the erase emptied a subtree or merged leaves.
   static bool eraseStepByStep(Rope& rope, std::int32_t from, std::int32_t count) {
     if (rope.finger_) endFinger(*rope.finger_);  // the steps may free what it names
+    return eraseSteps(rope, from, count);
+  }
+  // The steps themselves, with no finger naming a leaf.
+  static bool eraseSteps(Rope& rope, std::int32_t from, std::int32_t count) {
     bool reshaped = false;
     while (count > 0) {
       std::int32_t step;

@@ -85,6 +85,19 @@ struct RopeInserter {
     rope.length_ = newLength;
   }
 
+  // The same along the way the finger's descent recorded, every node on it this rope's
+  // alone: the general insert without a second descent.
+  [[gnu::noinline]] static void rebuildAlong(Rope& rope, std::int32_t position, PathStack& path,
+                                             std::size_t depth, Node* leaf, std::int32_t p,
+                                             Branch* const* leftTurns, std::uint32_t leftTurnCount,
+                                             std::string_view text, Bytes bytes,
+                                             std::int32_t newLength) {
+    forgetSummariesOnWay(rope.root_.get(), position);  // before the leftLengths change
+    rope.root_ = finishRoot(insertAlong(std::move(rope.root_), path, depth, leaf, p, leftTurns,
+                                        leftTurnCount, text, bytes));
+    rope.length_ = newLength;
+  }
+
   // An insert into a rope whose root is shared (a version kept, as in an undo history),
   // or into any rope in the path-copying build: nothing may change in place and no finger
   // can be kept, so the descent records only the way.
@@ -143,8 +156,17 @@ void RopeInserter::outOfLine(Rope& rope, std::int32_t position, std::string_view
   const auto [node, depth, p, start, leftTurns, rightTurn, unshared] =
       descendForFinger(f, path, rope.root_.get(), position);
   Node** levels = path.entries();
-  if (node->kind() != NodeKind::Leaf || !keepsShape(asLeaf(node), levels, depth, m)) {
+  if (node->kind() != NodeKind::Leaf) {
     rebuild(rope, position, text, bytes, newLength);
+    return;
+  }
+  if (!keepsShape(asLeaf(node), levels, depth, m)) {
+    if (unshared) {
+      rebuildAlong(rope, position, path, depth, node, p, f.turnedLeft, leftTurns, text, bytes,
+                   newLength);
+    } else {
+      rebuild(rope, position, text, bytes, newLength);
+    }
     return;
   }
   Leaf* leaf = asLeaf(node);

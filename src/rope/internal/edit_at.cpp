@@ -90,7 +90,7 @@ bool joinUnary(Node* node, bool unique, bool owned, EditResult& r) {
   if (unique) {
     if (r.mode == Mode::Grown && !r.isNode()) {
       freeShell(node);
-      r = growUnary(std::move(r));
+      growUnary(r);
       return false;
     }
     if (r.mode == Mode::Grown) countRule(Rule::U3);
@@ -100,7 +100,7 @@ bool joinUnary(Node* node, bool unique, bool owned, EditResult& r) {
   }
   NodeRef self = owned ? NodeRef::adopt(node) : NodeRef();
   if (r.mode == Mode::Grown) {
-    r = growUnary(std::move(r));
+    growUnary(r);
     return false;
   }
   r.setNode(r.mode, makeUnary(std::move(r.parts[0])));
@@ -125,7 +125,7 @@ bool joinLeft(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t
     if (r.mode == Mode::SameShape) {
       r.setNode(Mode::Shrunk, merged(std::move(r.parts[0]), std::move(right), erasing));
     } else if (r.mode == Mode::Grown) {
-      r = growLeft(std::move(r), std::move(right), leftLength);
+      growLeft(r, std::move(right), leftLength);
     } else if (r.mode == Mode::Shrunk) {
       r.setNode(Mode::Shrunk, shrinkLeft(std::move(r.parts[0]), std::move(right), leftLength));
     } else {
@@ -143,7 +143,7 @@ bool joinLeft(Branch* node, bool unique, bool owned, EditResult& r, std::int32_t
                                                       std::move(r.parts[0]), std::move(right)));
     }
   } else if (r.mode == Mode::Grown) {
-    r = growLeft(std::move(r), std::move(right), checkedAdd(node->leftLength, m));
+    growLeft(r, std::move(right), checkedAdd(node->leftLength, m));
   } else if (r.mode == Mode::Shrunk) {
     r.setNode(Mode::Shrunk,
               shrinkLeft(std::move(r.parts[0]), std::move(right), checkedAdd(node->leftLength, m)));
@@ -171,7 +171,7 @@ bool joinRight(Branch* node, bool unique, bool owned, EditResult& r, bool erasin
     if (r.mode == Mode::SameShape) {
       r.setNode(Mode::Shrunk, merged(std::move(left), std::move(r.parts[0]), erasing));
     } else if (r.mode == Mode::Grown) {
-      r = growRight(std::move(left), std::move(r), leftLength);
+      growRight(std::move(left), r, leftLength);
     } else if (r.mode == Mode::Shrunk) {
       r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), leftLength));
     } else {
@@ -189,7 +189,7 @@ bool joinRight(Branch* node, bool unique, bool owned, EditResult& r, bool erasin
                 makeBranchWithLength(node->leftLength, std::move(left), std::move(r.parts[0])));
     }
   } else if (r.mode == Mode::Grown) {
-    r = growRight(std::move(left), std::move(r), node->leftLength);
+    growRight(std::move(left), r, node->leftLength);
   } else if (r.mode == Mode::Shrunk) {
     r.setNode(Mode::Shrunk, shrinkRight(std::move(left), std::move(r.parts[0]), node->leftLength));
   } else {
@@ -242,6 +242,40 @@ std::size_t settledLevels(const PathStack& path, std::size_t i, EditResult& r) {
   r.parts[0].release();  // the reference the level above holds in its child slot
   r.setNode(r.mode, NodeRef::adopt(path.node(above)));
   return above;
+}
+
+// The way back up from the end of a recorded path: the leaf rules (or the erase) at `node`,
+// then the join of every level. The leftLengths of the unique levels where the way turned
+// left already count m.
+[[gnu::always_inline]] inline EditResult rebuildUp(NodeRef root, const PathStack& path, Node* node,
+                                                   std::int32_t p, std::string_view text,
+                                                   Bytes bytes, std::int32_t m, bool erasing,
+                                                   std::int32_t erased) {
+  root.release();  // from here the path carries the reference to the root
+  PendingLevels pending{path, path.size()};
+  const bool targetOwned = path.empty() || path.unique(path.size() - 1);
+  NodeRef target = targetOwned ? NodeRef::adopt(node) : NodeRef::share(node);
+  EditResult r = erasing ? eraseFromNode(std::move(target), p, erased)
+                         : insertIntoLeaf(std::move(target), text, p, bytes);
+  for (std::size_t i = path.size(); i-- > 0;) {
+    pending.count = i;
+    Node* level = path.node(i);
+    const bool owned = i == 0 || path.unique(i - 1);
+    bool stayed;  // the level was rebuilt in its own memory, as itself over its children
+    if (level->kind() == NodeKind::Unary) {
+      stayed = joinUnary(level, path.unique(i), owned, r);
+    } else if (path.wentLeft(i)) {
+      stayed = joinLeft(asBranch(level), path.unique(i), owned, r, m, erasing);
+    } else {
+      stayed = joinRight(asBranch(level), path.unique(i), owned, r, erasing);
+    }
+    if (stayed && i > 0 && path.unique(i - 1)) {
+      i = settledLevels(path, i, r);
+      if (i == 0) break;
+    }
+  }
+  pending.count = 0;
+  return r;
 }
 
 // The descent and the way back up shared by insert (text) and erase (one step of the
@@ -301,31 +335,7 @@ EditResult editAt(NodeRef root, std::int32_t position, std::string_view text, By
     }
   }
 
-  root.release();  // from here the path carries the reference to the root
-  PendingLevels pending{path, path.size()};
-  const bool targetOwned = path.empty() || path.unique(path.size() - 1);
-  NodeRef target = targetOwned ? NodeRef::adopt(node) : NodeRef::share(node);
-  EditResult r = erasing ? eraseFromNode(std::move(target), p, erased)
-                         : insertIntoLeaf(std::move(target), text, p, bytes);
-  for (std::size_t i = path.size(); i-- > 0;) {
-    pending.count = i;
-    Node* level = path.node(i);
-    const bool owned = i == 0 || path.unique(i - 1);
-    bool stayed;  // the level was rebuilt in its own memory, as itself over its children
-    if (level->kind() == NodeKind::Unary) {
-      stayed = joinUnary(level, path.unique(i), owned, r);
-    } else if (path.wentLeft(i)) {
-      stayed = joinLeft(asBranch(level), path.unique(i), owned, r, m, erasing);
-    } else {
-      stayed = joinRight(asBranch(level), path.unique(i), owned, r, erasing);
-    }
-    if (stayed && i > 0 && path.unique(i - 1)) {
-      i = settledLevels(path, i, r);
-      if (i == 0) break;
-    }
-  }
-  pending.count = 0;
-  return r;
+  return rebuildUp(std::move(root), path, node, p, text, bytes, m, erasing, erased);
 }
 
 }  // namespace
@@ -338,6 +348,27 @@ EditResult insertAt(NodeRef root, std::string_view text, std::int32_t position, 
 EditResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count,
                    std::int32_t& erased) {
   return editAt(std::move(root), position, {}, Bytes::Copied, count, length, erased);
+}
+
+EditResult insertAlong(NodeRef root, PathStack& path, std::size_t depth, Node* leaf, std::int32_t p,
+                       Branch* const* leftTurns, std::uint32_t leftTurnCount, std::string_view text,
+                       Bytes bytes) {
+  const std::int32_t m = std::int32_t(text.size());
+  for (std::uint32_t i = 0; i < leftTurnCount; ++i)
+    leftTurns[i]->leftLength += m;  // the caller has checked the new document length
+  path.setLevels(depth, depth);
+  return rebuildUp(std::move(root), path, leaf, p, text, bytes, m, false, 0);
+}
+
+EditResult eraseAlong(NodeRef root, PathStack& path, std::size_t depth, Node* leaf, std::int32_t p,
+                      std::int32_t count, std::int32_t& erased) {
+  erased = std::min(count, asLeaf(leaf)->length - p);
+  Node* const* entries = path.entries();
+  for (std::size_t j = 0; j < depth; ++j) {
+    if (turnedLeft(entries[j])) asBranch(untagged(entries[j]))->leftLength -= erased;
+  }
+  path.setLevels(depth, depth);
+  return rebuildUp(std::move(root), path, leaf, p, {}, Bytes::Copied, -erased, true, erased);
 }
 
 NodeRef finishRoot(EditResult r) {

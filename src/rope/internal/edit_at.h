@@ -14,11 +14,13 @@
 // the nodes of a handed-over rope are freed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 #include "rope/internal/edit_result.h"
 #include "rope/internal/leaf_text.h"
+#include "rope/internal/path_stack.h"
 
 namespace ropebench {
 
@@ -33,6 +35,19 @@ EditResult insertAt(NodeRef root, std::string_view text, std::int32_t position, 
 // at the leaf holding that byte, which loses the range's part inside it.
 EditResult eraseAt(NodeRef root, std::int32_t length, std::int32_t position, std::int32_t count,
                    std::int32_t& erased);
+
+// The same two, along the way a descent has just recorded in `path` (`depth` tagged
+// entries, root first) down to `leaf`, at p within it, when every node on the way and the
+// leaf itself is this rope's alone: they skip the descent and rebuild exactly what
+// insertAt and eraseAt would. insertAlong's `leftTurns` lists the Branches where the way
+// turned left; the caller has checked that the new document length fits. eraseAlong takes
+// the range's part inside the leaf, so the range must not cover the whole leaf from its
+// start (p > 0 or count < the leaf's length): eraseAt would then stop higher up.
+EditResult insertAlong(NodeRef root, PathStack& path, std::size_t depth, Node* leaf, std::int32_t p,
+                       Branch* const* leftTurns, std::uint32_t leftTurnCount, std::string_view text,
+                       Bytes bytes);
+EditResult eraseAlong(NodeRef root, PathStack& path, std::size_t depth, Node* leaf, std::int32_t p,
+                      std::int32_t count, std::int32_t& erased);
 
 // The rope's new root from the top level's result: the only place where the rope gains
 // a level at the top or drops a Unary there.

@@ -50,7 +50,8 @@ EditResult attachDownRight(NodeRef left, std::int32_t steps, NodeRef right) {
       if (below.mode == Mode::SameShape) {
         return EditResult::node(Mode::SameShape, makeUnary(std::move(below.parts[0])));
       }
-      return growUnary(std::move(below));
+      growUnary(below);
+      return below;
     }
     case NodeKind::Branch: {
       if (steps == 0) return meet(std::move(left), std::move(right));
@@ -61,7 +62,8 @@ EditResult attachDownRight(NodeRef left, std::int32_t steps, NodeRef right) {
         return EditResult::node(Mode::SameShape,
                                 makeBranchWithLength(k, std::move(l), std::move(below.parts[0])));
       }
-      return growRight(std::move(l), std::move(below), k);
+      growRight(std::move(l), below, k);
+      return below;
     }
     default:
       raiseAuxConstructor();
@@ -82,7 +84,8 @@ EditResult attachDownLeft(NodeRef left, std::int32_t leftLength, std::int32_t st
       if (below.mode == Mode::SameShape) {
         return EditResult::node(Mode::SameShape, makeUnary(std::move(below.parts[0])));
       }
-      return growUnary(std::move(below));
+      growUnary(below);
+      return below;
     }
     case NodeKind::Branch: {
       if (steps == 0) return meet(std::move(left), std::move(right));
@@ -93,7 +96,8 @@ EditResult attachDownLeft(NodeRef left, std::int32_t leftLength, std::int32_t st
         return EditResult::node(Mode::SameShape,
                                 makeBranchWithLength(k, std::move(below.parts[0]), std::move(r)));
       }
-      return growLeft(std::move(below), std::move(r), k);
+      growLeft(below, std::move(r), k);
+      return below;
     }
     default:
       raiseAuxConstructor();

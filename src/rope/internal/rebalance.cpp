@@ -24,68 +24,84 @@ bool isUnaryOverUnary(const Node* n) {
   return is(n, NodeKind::Unary) && is(childOf(n), NodeKind::Unary);
 }
 
-EditResult grown(NodeRef n) {
-  return EditResult::node(Mode::Grown, std::move(n));
-}
-
 }  // namespace
 
-EditResult growUnary(EditResult c) {
+void growUnary(EditResult& c) {
   auto& [t1, t2, t3] = c.parts;
   switch (c.kind) {
     case NodeKind::LeafPair:  // U1
       countRule(Rule::U1);
-      return grown(makeBranch(std::move(t1), std::move(t2)));
+      c.setNode(Mode::Grown, makeBranch(std::move(t1), std::move(t2)));
+      return;
     case NodeKind::Triple:  // U2
       countRule(Rule::U2);
-      return grown(makeBranch(makeBranch(std::move(t1), std::move(t2)), makeUnary(std::move(t3))));
+      c.setNode(Mode::Grown,
+                makeBranch(makeBranch(std::move(t1), std::move(t2)), makeUnary(std::move(t3))));
+      return;
     default:  // U3
       countRule(Rule::U3);
-      return grown(makeUnary(std::move(t1)));
+      c.setNode(Mode::Grown, makeUnary(std::move(t1)));
+      return;
   }
 }
 
-EditResult growLeft(EditResult l, NodeRef r, std::int32_t leftLength) {
+void growLeft(EditResult& l, NodeRef r, std::int32_t leftLength) {
   auto& [t1, t2, t3] = l.parts;
   if (l.kind == NodeKind::LeafPair) {  // GL1
     countRule(Rule::GL1);
-    return EditResult::triple(std::move(t1), std::move(t2), std::move(r));
+    l.kind = NodeKind::Triple;
+    t3 = std::move(r);
+    return;
   }
   if (l.kind == NodeKind::Triple && is(r.get(), NodeKind::Unary)) {  // GL2
     countRule(Rule::GL2);
     NodeRef t4 = takeChild(std::move(r));
-    return grown(makeBranch(makeBranch(std::move(t1), std::move(t2)),
-                            makeBranch(std::move(t3), std::move(t4))));
+    l.setNode(Mode::Grown, makeBranch(makeBranch(std::move(t1), std::move(t2)),
+                                      makeBranch(std::move(t3), std::move(t4))));
+    return;
   }
   if (l.kind == NodeKind::Triple) {  // GL3
     countRule(Rule::GL3);
-    return EditResult::triple(makeBranch(std::move(t1), std::move(t2)), makeUnary(std::move(t3)),
-                              std::move(r));
+    NodeRef first = makeBranch(std::move(t1), std::move(t2));
+    NodeRef second = makeUnary(std::move(t3));
+    t1 = std::move(first);
+    t2 = std::move(second);
+    t3 = std::move(r);
+    return;
   }
   countRule(Rule::GL4);
-  return grown(makeBranchWithLength(leftLength, std::move(t1), std::move(r)));  // GL4
+  l.setNode(Mode::Grown, makeBranchWithLength(leftLength, std::move(t1), std::move(r)));  // GL4
 }
 
-EditResult growRight(NodeRef l, EditResult r, std::int32_t leftLength) {
+void growRight(NodeRef l, EditResult& r, std::int32_t leftLength) {
   // The parts of r′ are named t2, t3, t4 after the table; a LeafPair uses the first two.
   auto& [t2, t3, t4] = r.parts;
   if (r.kind == NodeKind::LeafPair) {  // GR1
     countRule(Rule::GR1);
-    return EditResult::triple(std::move(l), std::move(t2), std::move(t3));
+    r.kind = NodeKind::Triple;
+    t4 = std::move(t3);
+    t3 = std::move(t2);
+    t2 = std::move(l);
+    return;
   }
   if (is(l.get(), NodeKind::Unary) && r.kind == NodeKind::Triple) {  // GR2
     countRule(Rule::GR2);
     NodeRef t1 = takeChild(std::move(l));
-    return grown(makeBranch(makeBranch(std::move(t1), std::move(t2)),
-                            makeBranch(std::move(t3), std::move(t4))));
+    r.setNode(Mode::Grown, makeBranch(makeBranch(std::move(t1), std::move(t2)),
+                                      makeBranch(std::move(t3), std::move(t4))));
+    return;
   }
   if (r.kind == NodeKind::Triple) {  // GR3
     countRule(Rule::GR3);
-    return EditResult::triple(std::move(l), makeUnary(std::move(t2)),
-                              makeBranch(std::move(t3), std::move(t4)));
+    NodeRef second = makeUnary(std::move(t2));
+    NodeRef third = makeBranch(std::move(t3), std::move(t4));
+    t2 = std::move(l);
+    t3 = std::move(second);
+    t4 = std::move(third);
+    return;
   }
   countRule(Rule::GR4);
-  return grown(makeBranchWithLength(leftLength, std::move(l), std::move(t2)));  // GR4
+  r.setNode(Mode::Grown, makeBranchWithLength(leftLength, std::move(l), std::move(t2)));  // GR4
 }
 
 Rule shrinkLeftRow(const Node* l, const Node* r) {

@@ -22,9 +22,11 @@
 
 namespace ropebench {
 
-EditResult growUnary(EditResult child);
-EditResult growLeft(EditResult left, NodeRef right, std::int32_t leftLength);
-EditResult growRight(NodeRef left, EditResult right, std::int32_t leftLength);
+// The growing rules rewrite the result of the level below (`child`, `left`, `right`) into
+// this level's, in place: the parts it holds are moved, not copied in and out.
+void growUnary(EditResult& child);
+void growLeft(EditResult& left, NodeRef right, std::int32_t leftLength);
+void growRight(NodeRef left, EditResult& right, std::int32_t leftLength);
 
 NodeRef shrinkLeft(NodeRef left, NodeRef right, std::int32_t leftLength);
 NodeRef shrinkRight(NodeRef left, NodeRef right, std::int32_t leftLength);
