@@ -306,6 +306,29 @@ void scanAtFinger(const Finger& f, std::int32_t from, std::int32_t to, LeafLines
   }
 }
 
+// Walks the finger's way from the root down to its leaf and calls visit(b) at every Branch b
+// where the way turns right, in order from the root: b->left is then a subtree wholly before
+// the leaf, which the finger never changes. The caller holds the summaries' lock.
+template <class Visit>
+void forEachLeftOfFingerWay(const Rope& rope, const Finger& f, Visit&& visit) {
+  const Node* node = RopeCounter::root(rope);
+  std::uint32_t k = 0;
+  while (node != f.leaf) {
+    if (node->kind() == NodeKind::Unary) {
+      node = asUnary(node)->child;
+      continue;
+    }
+    const Branch* b = asBranch(node);
+    if (k < f.leftTurns && f.turnedLeft[k] == b) {
+      ++k;
+      node = b->left;
+    } else {
+      visit(b);
+      node = b->right;
+    }
+  }
+}
+
 // Once per leaf named: the breaks before it, from the summaries of the subtrees left of the
 // finger's way (the way itself is the finger's, and changes).
 [[gnu::noinline]] void nameFingerLeaf(const Rope& rope, Finger& f) {
@@ -313,22 +336,7 @@ void scanAtFinger(const Finger& f, std::int32_t from, std::int32_t to, LeafLines
   std::int32_t lines = 0;
   {
     const auto hold = lockSummaries();
-    const Node* node = RopeCounter::root(rope);
-    std::uint32_t k = 0;
-    while (node != f.leaf) {
-      if (node->kind() == NodeKind::Unary) {
-        node = asUnary(node)->child;
-        continue;
-      }
-      const Branch* b = asBranch(node);
-      if (k < f.leftTurns && f.turnedLeft[k] == b) {
-        ++k;
-        node = b->left;
-      } else {
-        lines += linesOf(b->left);
-        node = b->right;
-      }
-    }
+    forEachLeftOfFingerWay(rope, f, [&](const Branch* b) { lines += linesOf(b->left); });
   }
   c.named = true;
   c.linesBefore = lines;
@@ -383,31 +391,18 @@ std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
 // the subtrees left of the finger's way (which the finger never changes), or 0.
 [[gnu::noinline]] std::int32_t lineStartBeforeFinger(const Rope& rope, const Finger& f) {
   const auto hold = lockSummaries();
-  const Node* node = RopeCounter::root(rope);
   const Node* holder = nullptr;  // the last subtree left of the way that holds a break
   std::int32_t start = 0, holderStart = 0;
-  std::uint32_t k = 0;
-  while (node != f.leaf) {
-    if (node->kind() == NodeKind::Unary) {
-      node = asUnary(node)->child;
-      continue;
+  forEachLeftOfFingerWay(rope, f, [&](const Branch* b) {
+    if (linesOf(b->left) > 0) {
+      holder = b->left;
+      holderStart = start;
     }
-    const Branch* b = asBranch(node);
-    if (k < f.leftTurns && f.turnedLeft[k] == b) {
-      ++k;
-      node = b->left;
-    } else {
-      if (linesOf(b->left) > 0) {
-        holder = b->left;
-        holderStart = start;
-      }
-      start += b->leftLength;  // exact: the way turned right here
-      node = b->right;
-    }
-  }
+    start += b->leftLength;  // exact: the way turned right here
+  });
   if (holder == nullptr) return 0;
   // Its last break: right wherever the right side holds one.
-  node = holder;
+  const Node* node = holder;
   start = holderStart;
   for (;;) {
     if (node->kind() == NodeKind::Unary) {

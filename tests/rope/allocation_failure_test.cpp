@@ -24,6 +24,7 @@
 
 #include "erase_cases.h"
 #include "insert_cases.h"
+#include "live_counts.h"
 #include "memory/memory.h"
 #include "memory/system_memory.h"
 #include "rope/internal/build_mode.h"
@@ -36,14 +37,12 @@ namespace ropebench {
 namespace {
 
 using test_support::caseRope;
+using test_support::collectCounts;
 using test_support::documentOf;
+using test_support::kEveryBlockFromTheSystem;
+using test_support::Live;
+using test_support::live;
 using test_support::printShape;
-
-#if ROPEBENCH_POOL_BYPASS
-constexpr bool kEveryBlockFromTheSystem = true;
-#else
-constexpr bool kEveryBlockFromTheSystem = false;
-#endif
 
 // How the failing insert gets its rope.
 enum class Given {
@@ -103,22 +102,6 @@ Rope givenRope(const Case& c, const Rope& kept) {
       return insert(kept, 0, "x");
   }
   return emptyRope();
-}
-
-struct Live {
-  std::size_t nodes, buffers, heapTexts;
-  bool operator==(const Live&) const = default;
-};
-Live live() {
-  return {liveNodes(), liveTextBuffers(), liveHeapTexts()};
-}
-void PrintTo(const Live& l, std::ostream* out) {
-  *out << l.nodes << " nodes, " << l.buffers << " buffers, " << l.heapTexts << " heap texts";
-}
-
-// Every node's reference count, in preorder.
-void collectCounts(const Node* node, std::vector<std::uint32_t>& counts) {
-  forEachNode(node, [&](const Node& n, int) { counts.push_back(n.refs()); });
 }
 
 struct Snapshot {

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "live_counts.h"
 #include "memory/memory.h"
 #include "memory/system_memory.h"
 #include "rope/internal/build_mode.h"
@@ -28,12 +29,7 @@ namespace {
 
 using test_support::documentOf;
 using test_support::invariantFault;
-
-#if ROPEBENCH_POOL_BYPASS
-constexpr bool kEveryBlockFromTheSystem = true;
-#else
-constexpr bool kEveryBlockFromTheSystem = false;
-#endif
+using test_support::kEveryBlockFromTheSystem;
 
 // Borrowed by the ropes, so it outlives them.
 const std::string kText60 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz01234567";

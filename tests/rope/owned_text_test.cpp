@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "live_counts.h"
 #include "memory/memory.h"
 #include "rope/rope.h"
 #include "shape.h"
@@ -22,17 +23,8 @@ namespace ropebench {
 namespace {
 
 using test_support::documentOf;
-
-struct Live {
-  std::size_t nodes, buffers, heapTexts;
-  bool operator==(const Live&) const = default;
-};
-Live live() {
-  return {liveNodes(), liveTextBuffers(), liveHeapTexts()};
-}
-void PrintTo(const Live& l, std::ostream* out) {
-  *out << l.nodes << " nodes, " << l.buffers << " buffers, " << l.heapTexts << " heap texts";
-}
+using test_support::Live;
+using test_support::live;
 
 // Inserts a copy of `text` made in `scratch`, which is then overwritten: the text the
 // caller gave is gone once insert returns.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "live_counts.h"
 #include "memory/memory.h"
 #include "memory/system_memory.h"
 #include "rope/internal/node.h"
@@ -21,32 +22,14 @@
 namespace ropebench {
 namespace {
 
+using test_support::collectCounts;
 using test_support::documentOf;
+using test_support::kEveryBlockFromTheSystem;
+using test_support::Live;
+using test_support::live;
 using test_support::parseRope;
 using test_support::printShape;
 
-#if ROPEBENCH_POOL_BYPASS
-constexpr bool kEveryBlockFromTheSystem = true;
-#else
-constexpr bool kEveryBlockFromTheSystem = false;
-#endif
-
-struct Live {
-  std::size_t nodes, buffers, heapTexts;
-  bool operator==(const Live&) const = default;
-};
-Live live() {
-  return {liveNodes(), liveTextBuffers(), liveHeapTexts()};
-}
-
-void collectCounts(const Node* node, std::vector<std::uint32_t>& counts) {
-  counts.push_back(node->refs());
-  if (node->kind() == NodeKind::Unary) collectCounts(asUnary(node)->child, counts);
-  if (node->kind() == NodeKind::Branch) {
-    collectCounts(asBranch(node)->left, counts);
-    collectCounts(asBranch(node)->right, counts);
-  }
-}
 std::string snapshot(const Rope& rope) {
   std::vector<std::uint32_t> counts;
   collectCounts(rope.root(), counts);
