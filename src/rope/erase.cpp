@@ -47,7 +47,8 @@ struct RopeEraser {
   // Each path below returns false when it does not take the erase and has changed nothing.
 
   // [from, from + count) inside the finger's leaf, which keeps its shape: done in the gap.
-  static bool eraseAtFinger(Rope& rope, std::int32_t from, std::int32_t count) {
+  [[gnu::always_inline]] static bool eraseAtFinger(Rope& rope, std::int32_t from,
+                                                   std::int32_t count) {
     Finger* const f = rope.finger_;
     if (f == nullptr) return false;
     const std::int64_t at = std::int64_t(from) - f->start;

@@ -512,6 +512,13 @@ std::int32_t afterLastBreak(const Reader& reader, const Node* node, std::int32_t
 
 }  // namespace
 
+void keepLinesOverBackspace(Finger& f, std::int32_t at, std::int32_t end) {
+  // Counts up to the gap are right only while no edit changed the text in front of it.
+  if (f.textKept != end || f.gapAt != end || end - at > FingerLines::kStep) return;
+  if (std::memchr(f.bytes + at, '\n', std::size_t(end - at)) != nullptr) return;
+  f.lines.known = at;
+}
+
 std::int32_t lineCount(const Rope& rope) {
   const auto hold = lockSummaries();
   return Reader(rope).lines(RopeCounter::root(rope)) + 1;

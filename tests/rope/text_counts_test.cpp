@@ -253,6 +253,86 @@ TEST(TextCountsTest, ALineStartKeptByLineOfDoesNotOutliveAChange) {
   }
 }
 
+// The finger's lines, counted up to the cursor, are kept over a backspace there when the
+// erased bytes hold no break and nothing else changed the leaf since the question: each
+// case edits the finger's leaf after one question and asks again at the cursor.
+TEST(TextCountsTest, TheFingersLinesSurviveOnlyAPlainBackspace) {
+  struct Case {
+    const char* name;
+    std::int32_t cursor;  // where the first question is asked, after `typed` is typed there
+    const char* typed;
+    void (*edit)(Rope&, std::int32_t& cursor);
+  };
+  static const std::string text = [] {
+    std::string t;
+    for (int i = 0; i < 40; ++i)
+      t += std::string(std::size_t(i % 7), 'a' + char(i % 26)) + "\n";
+    return t;  // about 160 bytes: one leaf
+  }();
+  const Case cases[] = {
+      {"a backspace", 90, "y", [](Rope& r, std::int32_t& c) { eraseFrom(r, --c, 1); }},
+      {"a backspace of a break", 91, "y",
+       [](Rope& r, std::int32_t& c) {
+         while (documentOf(r)[std::size_t(c - 1)] != '\n')
+           eraseFrom(r, --c, 1);
+         eraseFrom(r, --c, 1);
+       }},
+      {"a few bytes with a break", 92, "y",
+       [](Rope& r, std::int32_t& c) {
+         const std::int32_t at = std::int32_t(documentOf(r).rfind('\n', std::size_t(c - 1)));
+         eraseFrom(r, at - 1, c - at + 1);
+         c = at - 1;
+       }},
+      {"a break erased in front, one typed back, then a backspace", 100, "y",
+       [](Rope& r, std::int32_t& c) {
+         const std::int32_t at = std::int32_t(documentOf(r).rfind('\n', std::size_t(c - 10)));
+         eraseFrom(r, at, 1);
+         insertInto(r, c - 1, "x");  // the gap is back at the cursor
+         eraseFrom(r, c - 1, 1);
+         --c;
+       }},
+      {"a break typed over, then a backspace", 80, "\n",
+       [](Rope& r, std::int32_t& c) {
+         eraseFrom(r, c - 1, 1);
+         insertInto(r, c - 1, "x");
+         eraseFrom(r, --c, 1);
+       }},
+      {"a byte typed, then a backspace", 80, "y",
+       [](Rope& r, std::int32_t& c) {
+         insertInto(r, c, "\n");
+         eraseFrom(r, c, 1);
+       }},
+      {"a backspace across the 64-byte mark", 66, "y",
+       [](Rope& r, std::int32_t& c) {
+         for (int i = 0; i < 5; ++i)
+           eraseFrom(r, --c, 1);
+       }},
+      {"bytes behind the cursor erased, then a backspace", 70, "y",
+       [](Rope& r, std::int32_t& c) {
+         eraseFrom(r, c + 2, 5);
+         eraseFrom(r, --c, 1);
+       }},
+  };
+  for (const Case& k : cases) {
+    Rope rope = insert(emptyRope(), 0, text);
+    std::int32_t cursor = k.cursor;
+    insertInto(rope, cursor - 1, k.typed);  // names the finger's leaf
+    EXPECT_EQ(lineOf(rope, cursor), Model(documentOf(rope)).lineOf(cursor)) << k.name;
+    k.edit(rope, cursor);
+    const Model model(documentOf(rope));
+    const std::int32_t line = lineOf(rope, cursor);
+    EXPECT_EQ(line, model.lineOf(cursor)) << k.name;
+    EXPECT_EQ(lineStart(rope, line), model.lineStart(line)) << k.name;
+    // And the next keystroke, typed at the cursor, is counted from there.
+    insertInto(rope, cursor, "z\n");
+    cursor += 2;
+    const Model typed(documentOf(rope));
+    EXPECT_EQ(lineOf(rope, cursor), typed.lineOf(cursor)) << k.name << ", typed on";
+    EXPECT_EQ(lineStart(rope, lineOf(rope, cursor)), typed.lineStart(typed.lineOf(cursor)))
+        << k.name << ", typed on";
+  }
+}
+
 // The break scans read sixteen bytes a step, and a short tail as one masked step where the
 // buffer has room past it: breaks on either side of every step's edge, ranges ending just
 // before and after them, and buffers that end right at the range, against a byte loop.

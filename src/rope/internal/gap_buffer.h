@@ -60,17 +60,24 @@ namespace ropebench {
   f.length += m;
 }
 
+// A backspace at the gap, right after the lines were counted up to it (the spot they were
+// last asked at, finger_lines.h), keeps them for the next question there when the erased
+// bytes [at, end) hold no break (text_counts.cpp).
+void keepLinesOverBackspace(Finger& f, std::int32_t at, std::int32_t end);
+
 // Erases bytes [at, at + count) of the finger's leaf, which keeps its shape: only an edge of the
 // gap moves when the range touches it (a backspace ends at the gap, a forward delete starts there);
 // otherwise the gap moves to the range first. The leaf's buffer must be writable (see
 // makeWritableAtFinger).
-inline void eraseAtGap(Finger& f, std::int32_t at, std::int32_t count) {
+[[gnu::always_inline]] inline void eraseAtGap(Finger& f, std::int32_t at, std::int32_t count) {
   const std::int32_t end = at + count;
   if (end < f.gapAt || at > f.gapAt) [[unlikely]] {
     countRule(Rule::GapMovedToErase);
     moveGap(f, end < f.gapAt ? end : at);
   } else {
     countRule(Rule::GapErased);
+    if (f.lines.known == end) [[unlikely]]
+      keepLinesOverBackspace(f, at, end);
   }
   f.gapAt = at;  // the front piece ends at the range, the back piece starts after it
   f.length -= count;

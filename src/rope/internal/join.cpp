@@ -13,7 +13,6 @@
 #include "rope/internal/rebalance.h"
 #include "rope/internal/rope_access.h"
 #include "rope/internal/rules.h"
-#include "rope/internal/summary_cache.h"
 
 namespace ropebench {
 
@@ -30,9 +29,6 @@ bool fitOneLeaf(const Node* a, const Node* b) {
 EditResult meet(NodeRef first, NodeRef second) {
   if (fitOneLeaf(first.get(), second.get())) {
     countRule(Rule::J1);
-    // An unshared side is extended in place, and what is remembered of it goes.
-    forgetSummary(first.get());
-    forgetSummary(second.get());
     return EditResult::node(Mode::SameShape, mergeLeaves(std::move(first), std::move(second)));
   }
   return EditResult::leafPair(std::move(first), std::move(second));

@@ -11,6 +11,7 @@
 #include "rope/internal/checked.h"
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/summary_cache.h"
 
 namespace ropebench {
 
@@ -121,6 +122,9 @@ NodeRef mergeLeaves(NodeRef first, NodeRef second) {
   const Leaf* b = asLeaf(second.get());
   if (b->length == 0) return first;
   if (a->length == 0) return second;
+  // An unshared side is extended in place, and what is remembered of it goes.
+  forgetSummary(first.get());
+  forgetSummary(second.get());
   if (reusable(first.get())) {
     return rewriteLeaf(std::move(first), a->length, b->text(), true, Bytes::Copied);
   }

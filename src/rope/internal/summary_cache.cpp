@@ -89,16 +89,6 @@ class SummaryTable {
 std::mutex& tableLock = *new std::mutex;
 SummaryTable& table = *new SummaryTable;
 
-void forgetWithChildren(const Node* node) {
-  table.erase(node);
-  if (node->kind() == NodeKind::Branch) {
-    table.erase(asBranch(node)->left);
-    table.erase(asBranch(node)->right);
-  } else if (node->kind() == NodeKind::Unary) {
-    table.erase(asUnary(node)->child);
-  }
-}
-
 }  // namespace
 
 void forgetSummaryLocked(const Node* node) {
@@ -110,7 +100,7 @@ void forgetSummariesOnWay(const Node* node, std::int32_t position) {
   if (!summariesKept.load(std::memory_order_relaxed)) return;
   const std::lock_guard<std::mutex> hold(tableLock);
   for (;;) {
-    forgetWithChildren(node);
+    table.erase(node);
     if (node->kind() == NodeKind::Branch) {
       const Branch* b = asBranch(node);
       const bool left = position < b->leftLength;

@@ -4,8 +4,9 @@
 // its node does; the places that change a node where it lies or free it say so here:
 //
 //  - freeing a node (nodes.cpp): its address may come back as another node;
-//  - a general edit, which rewrites the nodes on its way down and may extend a sibling leaf
-//    of one of them (a merge) in place: forgetSummariesOnWay before it starts;
+//  - a general edit, which rewrites the nodes on its way down: forgetSummariesOnWay before
+//    it starts (every node off the way stays as it is, or is freed, or is a leaf merged);
+//  - a leaf merge (leaf_text.h), which extends an unshared side in place;
 //  - an edit that copies a shared path, which updates the unique levels above it;
 //  - a finger naming a leaf (finger.h): from then on its leaf's text and the leftLengths on
 //    its way change with every keystroke, without a word; queries never remember a summary
@@ -35,7 +36,7 @@ inline void forgetSummary(const Node* node) {
     forgetSummaryLocked(node);
 }
 // The nodes the general edit of a tree at `position` descends through (as its descent
-// goes: left where position < leftLength), the children of each, and the leaf it ends at.
+// goes: left where position < leftLength) and the leaf it ends at.
 void forgetSummariesOnWay(const Node* root, std::int32_t position);
 // The nodes of the first `count` tagged path entries (path_stack.h), and `last` if not null.
 void forgetSummariesOnPath(Node* const* levels, std::size_t count, const Node* last);
