@@ -341,7 +341,7 @@ void forEachLeftOfFingerWay(const Rope& rope, const Finger& f, Visit&& visit) {
   c.named = true;
   c.linesBefore = lines;
   c.lineStartBefore = -1;
-  c.known = f.length + 1;  // nothing known
+  c.known = FingerLines::kNothingKnown;
   c.checkpoints = 0;
 }
 
@@ -352,8 +352,9 @@ void linesAtFinger(const Rope& rope, Finger& f, std::int32_t p) {
   if (!c.named) [[unlikely]]
     nameFingerLeaf(rope, f);
   const std::int32_t kept = f.textKept;
-  // Checkpoints past the text no edit touched are void.
-  c.checkpoints = std::min<std::int32_t>(c.checkpoints, (kept >> FingerLines::kStepShift) + 1);
+  // Checkpoints past the text no edit touched are void, and those past p are dropped.
+  c.checkpoints =
+      std::min<std::int32_t>(c.checkpoints, (std::min(kept, p) >> FingerLines::kStepShift) + 1);
   LeafLines counts;
   std::int32_t from;
   if (c.known <= p && c.known <= kept) [[likely]] {
@@ -515,8 +516,12 @@ std::int32_t afterLastBreak(const Reader& reader, const Node* node, std::int32_t
 void keepLinesOverBackspace(Finger& f, std::int32_t at, std::int32_t end) {
   // Counts up to the gap are right only while no edit changed the text in front of it.
   if (f.textKept != end || f.gapAt != end || end - at > FingerLines::kStep) return;
-  if (std::memchr(f.bytes + at, '\n', std::size_t(end - at)) != nullptr) return;
-  f.lines.known = at;
+  for (std::int32_t i = at; i < end; ++i) {
+    if (f.bytes[i] == '\n') return;
+  }
+  FingerLines& c = f.lines;
+  c.known = at;
+  c.checkpoints = std::min<std::int32_t>(c.checkpoints, (at >> FingerLines::kStepShift) + 1);
 }
 
 std::int32_t lineCount(const Rope& rope) {

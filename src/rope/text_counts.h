@@ -61,27 +61,27 @@ struct RopeCounter {
 
   // lineOf(at), when `at` lies in the finger's leaf and only a few bytes in front of its gap
   // were typed since the lines last looked, and no checkpoint is due among them; -1 otherwise.
+  // Without a leaf named and counted, `known` fails the first test (finger_lines.h).
   static std::int32_t lineAtFinger(const Rope& rope, std::int32_t at) {
-    Finger* f = finger(rope);
+    Finger* f = rope.finger_;
     if (f == nullptr) return -1;
     FingerLines& c = f->lines;
     const std::int64_t p = std::int64_t(at) - f->start;
     const std::int32_t from = c.known;
-    const std::int32_t kept = f->textKept;
-    // Checkpoints past what no edit touched are void (finger_lines.h).
-    if (!c.named || from > p || from > kept || p - from >= 16 || p > f->gapAt ||
-        p >= c.checkpoints << FingerLines::kStepShift ||
-        kept < (c.checkpoints - 1) << FingerLines::kStepShift) [[unlikely]]
+    if (std::uint64_t(p - from) >= 16 || from > f->textKept || p > f->gapAt ||
+        p >= c.checkpoints << FingerLines::kStepShift) [[unlikely]]
       return -1;
     std::int32_t lines = c.lines;
+    std::int32_t lastBreak = c.lastBreak;
     for (std::int32_t i = from; i < p; ++i) {
       if (f->bytes[i] == '\n') {
         ++lines;
-        c.lastBreak = i + 1;
+        lastBreak = i + 1;
       }
     }
     c.known = std::int32_t(p);
     c.lines = lines;
+    c.lastBreak = lastBreak;
     f->textKept = f->gapAt;
     return c.linesBefore + lines;
   }
@@ -90,10 +90,10 @@ struct RopeCounter {
   // touched its text: after the last break before it in the leaf, or where the line holding
   // the leaf's front starts, once known; -1 otherwise.
   static std::int32_t lineStartAtFinger(const Rope& rope, std::int32_t line) {
-    const Finger* f = finger(rope);
+    const Finger* f = rope.finger_;
     if (f == nullptr) return -1;
     const FingerLines& c = f->lines;
-    if (!c.named || c.known > f->textKept || line != c.linesBefore + c.lines) return -1;
+    if (c.known > f->textKept || line != c.linesBefore + c.lines) return -1;
     return c.lastBreak >= 0 ? f->start + c.lastBreak : c.lineStartBefore;
   }
 };

@@ -49,6 +49,7 @@ void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32
   f.limit = capacity > 0 ? std::min(capacity, MaxLeafLength) : leaf->length;
   // The finger writes the leaf and the leftLengths on its way from now on, unseen.
   f.lines.named = false;
+  f.lines.known = FingerLines::kNothingKnown;
   forgetSummariesOnPath(levels, depth, leaf);
 }
 

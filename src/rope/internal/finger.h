@@ -172,6 +172,7 @@ inline void forgetFinger(Finger& f) {
   f.leaf = nullptr;
   f.length = 0;
   f.lowest = Finger::kNoLeaf;
+  f.lines.known = FingerLines::kNothingKnown;
 }
 // Seals for readers, then forgets the leaf: from now on the nodes may be shared.
 void endFinger(Finger& f);

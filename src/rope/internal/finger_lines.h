@@ -7,6 +7,7 @@
 // below it, so the common insert pays nothing.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 namespace ropebench {
@@ -15,15 +16,20 @@ struct FingerLines {
   static constexpr int kStepShift = 6;
   static constexpr int kStep = 1 << kStepShift;  // bytes between checkpoints
   static constexpr int kCheckpoints = 1024 / kStep + 1;
+  // `known` while nothing is: past every text offset, so that no test of the inline path
+  // passes. Set whenever the finger names another leaf or none.
+  static constexpr std::int32_t kNothingKnown = INT32_MAX;
 
   bool named = false;  // the rest is about the leaf the finger names; rememberPath clears it
   std::int32_t linesBefore = 0;       // breaks in the document before the leaf
   std::int32_t lineStartBefore = -1;  // where the line holding the leaf's front starts; -1: unknown
   // The leaf's text [0, known): its breaks, and the offset after its last break (-1: none).
-  std::int32_t known = 0;
+  std::int32_t known = kNothingKnown;
   std::int32_t lines = 0;
   std::int32_t lastBreak = -1;
-  // The same for the prefixes [0, kStep * i), i < checkpoints.
+  // The same for the prefixes [0, kStep * i), i < checkpoints. Only prefixes within
+  // [0, known] are kept, so that the counts being right (known within what no edit
+  // changed) vouches for every checkpoint.
   std::int32_t checkpoints = 0;
   std::int16_t checkpointLines[kCheckpoints];
   std::int16_t checkpointBreak[kCheckpoints];
