@@ -1,5 +1,6 @@
-// Ropes on several threads: ropes that share no node are built on different threads at
-// once, and one finished rope is read (flatten, ropeLength) by several threads at once.
+// Ropes on several threads: ropes that share no node are built, and asked for their lines,
+// on different threads at once, and one finished rope is read (flatten, ropeLength) by
+// several threads at once.
 // Meant to run under ThreadSanitizer as well as in the ordinary build.
 #include <gtest/gtest.h>
 
@@ -76,6 +77,44 @@ TEST(RopeThreads, RopesThatShareNoNodeAreBuiltOnTwoThreadsAtOnce) {
       EXPECT_EQ(together[i].nodesLeft, 0u);
     }
   }
+}
+
+// The counting queries keep their summaries in one table for the process: ropes of different
+// lineages, asked on two threads at once while their edits free and rewrite nodes, answer as
+// they do alone, and a rope asked on one thread is edited and asked on the next.
+TEST(RopeThreads, RopesOfDifferentLineagesAreAskedOnTwoThreadsAtOnce) {
+  const auto askAlong = [](const Trace& trace, Rope& rope, std::size_t from, std::size_t to) {
+    std::vector<std::int32_t> answers;
+    for (std::size_t i = from; i < trace.size() && i < to; ++i) {
+      const EditRecord record = trace.record(i);
+      if (record.text.empty()) continue;
+      insertBorrowedInto(rope, record.position, record.text);
+      const std::int32_t line = lineOf(rope, record.position + std::int32_t(record.text.size()));
+      answers.push_back(line);
+      answers.push_back(lineStart(rope, line));
+      if (i % 500 == 0) answers.push_back(codePoints(rope) + byteToUtf16(rope, line));
+    }
+    return answers;
+  };
+  const auto askAll = [&](const Trace& trace) {
+    Rope rope = emptyRope();
+    std::vector<std::int32_t> answers = askAlong(trace, rope, 0, kRecords / 2);
+    // Handed to a thread of its own for the rest.
+    std::thread([&] {
+      const std::vector<std::int32_t> rest = askAlong(trace, rope, kRecords / 2, kRecords);
+      answers.insert(answers.end(), rest.begin(), rest.end());
+    }).join();
+    return answers;
+  };
+  const Trace* traces[2] = {&traces::rust23, &traces::automerge};
+  const std::vector<std::int32_t> alone[2] = {askAll(*traces[0]), askAll(*traces[1])};
+  std::vector<std::int32_t> together[2];
+  std::thread first([&] { together[0] = askAll(*traces[0]); });
+  std::thread second([&] { together[1] = askAll(*traces[1]); });
+  first.join();
+  second.join();
+  EXPECT_EQ(together[0], alone[0]);
+  EXPECT_EQ(together[1], alone[1]);
 }
 
 // A program that starts threads again and again: what an ended thread's pools held is

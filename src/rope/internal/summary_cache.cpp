@@ -85,20 +85,21 @@ class SummaryTable {
   int shift_ = 64;
 };
 
-// Never destroyed: nodes of ropes in static storage may be freed after every destructor ran.
-std::mutex& tableLock = *new std::mutex;
+// Never destroyed (the lock has nothing to destroy): nodes of ropes in static storage may be
+// freed after every destructor ran.
+constinit SummaryLock tableLock;
 SummaryTable& table = *new SummaryTable;
 
 }  // namespace
 
 void forgetSummaryLocked(const Node* node) {
-  const std::lock_guard<std::mutex> hold(tableLock);
+  const std::lock_guard<SummaryLock> hold(tableLock);
   table.erase(node);
 }
 
 void forgetSummariesOnWay(const Node* node, std::int32_t position) {
   if (!summariesKept.load(std::memory_order_relaxed)) return;
-  const std::lock_guard<std::mutex> hold(tableLock);
+  const std::lock_guard<SummaryLock> hold(tableLock);
   for (;;) {
     table.erase(node);
     if (node->kind() == NodeKind::Branch) {
@@ -116,14 +117,14 @@ void forgetSummariesOnWay(const Node* node, std::int32_t position) {
 
 void forgetSummariesOnPath(Node* const* levels, std::size_t count, const Node* last) {
   if (!summariesKept.load(std::memory_order_relaxed)) return;
-  const std::lock_guard<std::mutex> hold(tableLock);
+  const std::lock_guard<SummaryLock> hold(tableLock);
   for (std::size_t i = 0; i < count; ++i)
     table.erase(untagged(levels[i]));
   if (last != nullptr) table.erase(last);
 }
 
-std::unique_lock<std::mutex> lockSummaries() {
-  return std::unique_lock<std::mutex>(tableLock);
+std::unique_lock<SummaryLock> lockSummaries() {
+  return std::unique_lock<SummaryLock>(tableLock);
 }
 
 std::uint64_t summaryForgets() {

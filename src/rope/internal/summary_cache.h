@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 
 #include "rope/internal/node.h"
 #include "rope/internal/text_summary.h"
@@ -41,8 +42,26 @@ void forgetSummariesOnWay(const Node* root, std::int32_t position);
 // The nodes of the first `count` tagged path entries (path_stack.h), and `last` if not null.
 void forgetSummariesOnPath(Node* const* levels, std::size_t count, const Node* last);
 
+// The table's lock. Held for a few dozen instructions at a time, taken on every forget of a
+// freed node once queries ran and by every query out of line: a spin on one flag, which
+// costs one exchange and one store uncontended, against a mutex's two calls; a waiter
+// yields its time slice while a query on another thread summarizes a subtree.
+class SummaryLock {
+ public:
+  void lock() {
+    while (held_.exchange(true, std::memory_order_acquire)) {
+      while (held_.load(std::memory_order_relaxed))
+        std::this_thread::yield();
+    }
+  }
+  void unlock() { held_.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> held_{false};
+};
+
 // The table itself, for the queries, which hold the lock while they read and fill it.
-std::unique_lock<std::mutex> lockSummaries();
+std::unique_lock<SummaryLock> lockSummaries();
 const TextSummary* keptSummary(const Node* node);
 // How many times a node was forgotten so far: every change of a rope without a finger
 // (which changes its own leaf and way unseen) forgets a node of it first, so an answer
