@@ -306,6 +306,13 @@ void scanAtFinger(const Finger& f, std::int32_t from, std::int32_t to, LeafLines
   }
 }
 
+// The offset after the last break of a text that holds one (memrchr reads it a vector at a
+// time from the back; a leaf's last break may be a kilobyte in).
+std::int32_t afterLastBreakIn(std::string_view text) {
+  const void* last = memrchr(text.data(), '\n', text.size());
+  return std::int32_t(static_cast<const char*>(last) - text.data()) + 1;
+}
+
 // Walks the finger's way from the root down to its leaf and calls visit(b) at every Branch b
 // where the way turns right, in order from the root: b->left is then a subtree wholly before
 // the leaf, which the finger never changes. The caller holds the summaries' lock.
@@ -333,10 +340,18 @@ void forEachLeftOfFingerWay(const Rope& rope, const Finger& f, Visit&& visit) {
 // finger's way (the way itself is the finger's, and changes).
 [[gnu::noinline]] void nameFingerLeaf(const Rope& rope, Finger& f) {
   FingerLines& c = f.lines;
-  std::int32_t lines = 0;
+  std::int32_t lines = 0, start = 0;
+  c.breakHolder = nullptr;
   {
     const auto hold = lockSummaries();
-    forEachLeftOfFingerWay(rope, f, [&](const Branch* b) { lines += linesOf(b->left); });
+    forEachLeftOfFingerWay(rope, f, [&](const Branch* b) {
+      if (const std::int32_t here = linesOf(b->left); here > 0) {
+        lines += here;
+        c.breakHolder = b->left;
+        c.breakHolderStart = start;
+      }
+      start += b->leftLength;  // exact: the way turned right here
+    });
   }
   c.named = true;
   c.linesBefore = lines;
@@ -389,22 +404,15 @@ std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
 }
 
 // Where the line holding the front of the finger's leaf starts: after the last break in
-// the subtrees left of the finger's way (which the finger never changes), or 0.
-[[gnu::noinline]] std::int32_t lineStartBeforeFinger(const Rope& rope, const Finger& f) {
+// the subtrees left of the finger's way (which the finger never changes), in the last of
+// them holding one, which naming the leaf found; or 0.
+[[gnu::noinline]] std::int32_t lineStartBeforeFinger(const Finger& f) {
+  const FingerLines& c = f.lines;
+  if (c.breakHolder == nullptr) return 0;
   const auto hold = lockSummaries();
-  const Node* holder = nullptr;  // the last subtree left of the way that holds a break
-  std::int32_t start = 0, holderStart = 0;
-  forEachLeftOfFingerWay(rope, f, [&](const Branch* b) {
-    if (linesOf(b->left) > 0) {
-      holder = b->left;
-      holderStart = start;
-    }
-    start += b->leftLength;  // exact: the way turned right here
-  });
-  if (holder == nullptr) return 0;
   // Its last break: right wherever the right side holds one.
-  const Node* node = holder;
-  start = holderStart;
+  const Node* node = c.breakHolder;
+  std::int32_t start = c.breakHolderStart;
   for (;;) {
     if (node->kind() == NodeKind::Unary) {
       node = asUnary(node)->child;
@@ -415,7 +423,7 @@ std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
       node = right ? b->right : b->left;
     } else {
       const std::string_view text = asLeaf(node)->text();
-      return start + std::int32_t(text.rfind('\n')) + 1;
+      return start + afterLastBreakIn(text);
     }
   }
 }
@@ -460,7 +468,7 @@ std::int32_t afterLastBreak(const Reader& reader, const Node* node, std::int32_t
       node = right ? b->right : b->left;
     } else {
       const std::string_view text = reader.text(asLeaf(node));
-      return start + std::int32_t(text.rfind('\n')) + 1;
+      return start + afterLastBreakIn(text);
     }
   }
 }
@@ -546,7 +554,7 @@ std::int32_t lineStartOutOfLine(const Rope& rope, std::int32_t line) {
     if (c.named && c.known <= f->textKept && line == c.linesBefore + c.lines) {
       if (c.lastBreak >= 0) return f->start + c.lastBreak;
       if (c.lineStartBefore < 0) {
-        c.lineStartBefore = c.linesBefore == 0 ? 0 : lineStartBeforeFinger(rope, *f);
+        c.lineStartBefore = lineStartBeforeFinger(*f);
       }
       return c.lineStartBefore;
     }

@@ -12,6 +12,8 @@
 
 namespace ropebench {
 
+struct Node;
+
 struct FingerLines {
   static constexpr int kStepShift = 6;
   static constexpr int kStep = 1 << kStepShift;  // bytes between checkpoints
@@ -23,6 +25,10 @@ struct FingerLines {
   bool named = false;  // the rest is about the leaf the finger names; rememberPath clears it
   std::int32_t linesBefore = 0;       // breaks in the document before the leaf
   std::int32_t lineStartBefore = -1;  // where the line holding the leaf's front starts; -1: unknown
+  // The last subtree left of the finger's way that holds a break, and where it starts: the
+  // line holding the leaf's front starts after its last break (none: at 0).
+  const Node* breakHolder = nullptr;
+  std::int32_t breakHolderStart = 0;
   // The leaf's text [0, known): its breaks, and the offset after its last break (-1: none).
   std::int32_t known = kNothingKnown;
   std::int32_t lines = 0;
