@@ -357,7 +357,7 @@ void forEachLeftOfFingerWay(const Rope& rope, const Finger& f, Visit&& visit) {
   c.linesBefore = lines;
   c.lineStartBefore = -1;
   c.known = FingerLines::kNothingKnown;
-  c.checkpoints = 0;
+  c.checkpointsEnd = 0;
 }
 
 // Brings the finger's lines up to text offset p of its leaf (0 <= p <= length), from the
@@ -368,27 +368,29 @@ void linesAtFinger(const Rope& rope, Finger& f, std::int32_t p) {
     nameFingerLeaf(rope, f);
   const std::int32_t kept = f.textKept;
   // Checkpoints past the text no edit touched are void, and those past p are dropped.
-  c.checkpoints =
-      std::min<std::int32_t>(c.checkpoints, (std::min(kept, p) >> FingerLines::kStepShift) + 1);
+  std::int32_t checkpoints =
+      std::min<std::int32_t>(c.checkpointsEnd >> FingerLines::kStepShift,
+                             (std::min(kept, p) >> FingerLines::kStepShift) + 1);
   LeafLines counts;
   std::int32_t from;
   if (c.known <= p && c.known <= kept) [[likely]] {
     from = c.known;
     counts = {c.lines, c.lastBreak};
   } else {
-    const std::int32_t i = std::min(c.checkpoints - 1, p >> FingerLines::kStepShift);
+    const std::int32_t i = std::min(checkpoints - 1, p >> FingerLines::kStepShift);
     from = i < 0 ? 0 : i << FingerLines::kStepShift;
     if (i >= 0) counts = {c.checkpointLines[i], c.checkpointBreak[i]};
   }
   // Checkpoints are kept one after another, each time the scan passes the next.
-  for (std::int32_t next = c.checkpoints << FingerLines::kStepShift;
-       c.checkpoints < FingerLines::kCheckpoints && next <= p; next += FingerLines::kStep) {
+  for (std::int32_t next = checkpoints << FingerLines::kStepShift;
+       checkpoints < FingerLines::kCheckpoints && next <= p; next += FingerLines::kStep) {
     scanAtFinger(f, from, next, counts);
-    c.checkpointLines[c.checkpoints] = std::int16_t(counts.lines);
-    c.checkpointBreak[c.checkpoints] = std::int16_t(counts.lastBreak);
-    ++c.checkpoints;
+    c.checkpointLines[checkpoints] = std::int16_t(counts.lines);
+    c.checkpointBreak[checkpoints] = std::int16_t(counts.lastBreak);
+    ++checkpoints;
     from = next;
   }
+  c.checkpointsEnd = checkpoints << FingerLines::kStepShift;
   scanAtFinger(f, from, p, counts);
   c.known = p;
   c.lines = counts.lines;
@@ -529,7 +531,8 @@ void keepLinesOverBackspace(Finger& f, std::int32_t at, std::int32_t end) {
   }
   FingerLines& c = f.lines;
   c.known = at;
-  c.checkpoints = std::min<std::int32_t>(c.checkpoints, (at >> FingerLines::kStepShift) + 1);
+  c.checkpointsEnd = std::min<std::int32_t>(c.checkpointsEnd, ((at >> FingerLines::kStepShift) + 1)
+                                                                  << FingerLines::kStepShift);
 }
 
 std::int32_t lineCount(const Rope& rope) {

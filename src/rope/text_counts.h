@@ -47,6 +47,10 @@ namespace ropebench {
 // start; `u` clamped to [0, utf16Length]; the end for utf16Length).
 [[nodiscard]] std::int32_t utf16ToByte(const Rope& rope, std::int32_t u);
 
+// The queries' other ways (text_counts.cpp).
+std::int32_t lineOfOutOfLine(const Rope& rope, std::int32_t at);
+std::int32_t lineStartOutOfLine(const Rope& rope, std::int32_t line);
+
 // What an editor asks after every keystroke, the line of the cursor and where it starts,
 // is answered inline from the finger's lines when the keystroke typed forward (the
 // common case, a few loads); everything else goes out of line.
@@ -59,18 +63,21 @@ struct RopeCounter {
     return f != nullptr && f->leaf != nullptr ? f : nullptr;
   }
 
-  // lineOf(at), when `at` lies in the finger's leaf and only a few bytes in front of its gap
-  // were typed since the lines last looked, and no checkpoint is due among them; -1 otherwise.
-  // Without a leaf named and counted, `known` fails the first test (finger_lines.h).
-  static std::int32_t lineAtFinger(const Rope& rope, std::int32_t at) {
+  // lineOf(at): inline when `at` lies in the finger's leaf, only a few bytes in front of its
+  // gap were typed since the lines last looked and no checkpoint is due among them; out of
+  // line otherwise. Without a leaf named and counted, `known` fails the first test
+  // (finger_lines.h).
+  static std::int32_t lineOf(const Rope& rope, std::int32_t at) {
     Finger* f = rope.finger_;
-    if (f == nullptr) return -1;
+    if (f == nullptr) return lineOfOutOfLine(rope, at);
     FingerLines& c = f->lines;
-    const std::int64_t p = std::int64_t(at) - f->start;
     const std::int32_t from = c.known;
-    if (std::uint64_t(p - from) >= 16 || from > f->textKept || p > f->gapAt ||
-        p >= c.checkpoints << FingerLines::kStepShift) [[unlikely]]
-      return -1;
+    const std::int64_t typed = std::int64_t(at) - f->start - from;
+    if (std::uint64_t(typed) >= 16) [[unlikely]]
+      return lineOfOutOfLine(rope, at);
+    const std::int32_t p = from + std::int32_t(typed);
+    if (from > f->textKept || p > f->gapAt || p >= c.checkpointsEnd) [[unlikely]]
+      return lineOfOutOfLine(rope, at);
     std::int32_t lines = c.lines;
     std::int32_t lastBreak = c.lastBreak;
     for (std::int32_t i = from; i < p; ++i) {
@@ -79,38 +86,36 @@ struct RopeCounter {
         lastBreak = i + 1;
       }
     }
-    c.known = std::int32_t(p);
+    c.known = p;
     c.lines = lines;
     c.lastBreak = lastBreak;
     f->textKept = f->gapAt;
     return c.linesBefore + lines;
   }
 
-  // lineStart(line) for the line of the finger's last answer, still right while no edit
-  // touched its text: after the last break before it in the leaf, or where the line holding
-  // the leaf's front starts, once known; -1 otherwise.
-  static std::int32_t lineStartAtFinger(const Rope& rope, std::int32_t line) {
+  // lineStart(line): inline for the line of the finger's last answer while no edit touched
+  // its text, after the last break before it in the leaf, or where the line holding the
+  // leaf's front starts, once known; out of line otherwise.
+  static std::int32_t lineStart(const Rope& rope, std::int32_t line) {
     const Finger* f = rope.finger_;
-    if (f == nullptr) return -1;
-    const FingerLines& c = f->lines;
-    if (c.known > f->textKept || line != c.linesBefore + c.lines) return -1;
-    return c.lastBreak >= 0 ? f->start + c.lastBreak : c.lineStartBefore;
+    if (f != nullptr) [[likely]] {
+      const FingerLines& c = f->lines;
+      if (c.known <= f->textKept && line == c.linesBefore + c.lines) [[likely]] {
+        if (c.lastBreak >= 0) return f->start + c.lastBreak;
+        if (c.lineStartBefore >= 0) return c.lineStartBefore;
+      }
+    }
+    return lineStartOutOfLine(rope, line);
   }
 };
 
-// The queries' other ways (text_counts.cpp).
-std::int32_t lineOfOutOfLine(const Rope& rope, std::int32_t at);
-std::int32_t lineStartOutOfLine(const Rope& rope, std::int32_t line);
-
 inline std::int32_t lineOf(const Rope& rope, std::int32_t at) {
   // Offsets inside the finger's leaf are inside the document: no clamp to pass first.
-  const std::int32_t line = RopeCounter::lineAtFinger(rope, at);
-  return line >= 0 ? line : lineOfOutOfLine(rope, at);
+  return RopeCounter::lineOf(rope, at);
 }
 
 inline std::int32_t lineStart(const Rope& rope, std::int32_t line) {
-  const std::int32_t start = RopeCounter::lineStartAtFinger(rope, line);
-  return start >= 0 ? start : lineStartOutOfLine(rope, line);
+  return RopeCounter::lineStart(rope, line);
 }
 
 }  // namespace ropebench

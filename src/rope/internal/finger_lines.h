@@ -33,10 +33,11 @@ struct FingerLines {
   std::int32_t known = kNothingKnown;
   std::int32_t lines = 0;
   std::int32_t lastBreak = -1;
-  // The same for the prefixes [0, kStep * i), i < checkpoints. Only prefixes within
-  // [0, known] are kept, so that the counts being right (known within what no edit
+  // The same for the prefixes [0, kStep * i) with kStep * i < checkpointsEnd, a multiple of
+  // kStep: the first checkpoint not kept, which the inline path compares with. Only prefixes
+  // within [0, known] are kept, so that the counts being right (known within what no edit
   // changed) vouches for every checkpoint.
-  std::int32_t checkpoints = 0;
+  std::int32_t checkpointsEnd = 0;
   std::int16_t checkpointLines[kCheckpoints];
   std::int16_t checkpointBreak[kCheckpoints];
 };
