@@ -80,10 +80,17 @@ struct RopeCounter {
       return lineOfOutOfLine(rope, at);
     std::int32_t lines = c.lines;
     std::int32_t lastBreak = c.lastBreak;
-    for (std::int32_t i = from; i < p; ++i) {
-      if (f->bytes[i] == '\n') {
+    if (p == from + 1) [[likely]] {  // one byte typed: no loop to set up
+      if (f->bytes[from] == '\n') {
         ++lines;
-        lastBreak = i + 1;
+        lastBreak = p;
+      }
+    } else {
+      for (std::int32_t i = from; i < p; ++i) {
+        if (f->bytes[i] == '\n') {
+          ++lines;
+          lastBreak = i + 1;
+        }
       }
     }
     c.known = p;
