@@ -7,7 +7,6 @@
 // below it, so the common insert pays nothing.
 #pragma once
 
-#include <climits>
 #include <cstdint>
 
 namespace ropebench {
