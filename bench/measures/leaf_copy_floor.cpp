@@ -1,5 +1,7 @@
 #include "measures/leaf_copy_floor.h"
 
+#include <utility>
+
 #include "rope/node_view.h"
 
 namespace ropebench::bench {
@@ -10,14 +12,22 @@ std::size_t NewLeafText::add(const Rope& version) {
   // version added are walked: the cost follows the new nodes, not the document.
   forEachNode(version, [&](const Node& node, int) {
     if (!seenNodes_.insert(&node).second) return false;
-    if (node.kind() == NodeKind::Leaf) {
-      const Leaf* leaf = asLeaf(&node);
-      // A new node may still point at bytes an earlier leaf owns.
-      if (leaf->store() != TextStore::Borrowed && leaf->length > 0 &&
-          seenTexts_.insert(leaf->bytes).second) {
-        bytes += static_cast<std::size_t>(leaf->length);
-      }
+    if (node.kind() != NodeKind::Leaf) return true;
+    // A new node may still point at bytes an earlier leaf owns, and a piece at bytes
+    // counted before in a buffer that has grown since.
+    auto count = [&](const Leaf* source, std::int32_t end) {
+      if (source->store() == TextStore::Borrowed || end == 0) return;
+      std::int32_t& counted = counted_[source->bytes];
+      if (end > counted) bytes += static_cast<std::size_t>(end - std::exchange(counted, end));
+    };
+    const Leaf* leaf = asLeaf(&node);
+    if (!holdsPieces(leaf)) {
+      count(leaf, leaf->length);
+      return true;
     }
+    const Piece* piece = piecesOf(leaf);
+    for (std::int32_t left = leaf->length; left > 0; left -= (piece++)->length)
+      count(piece->source, piece->from + piece->length);
     return true;
   });
   return bytes;

@@ -1,10 +1,12 @@
-// The leaf-copy floor of an undo history: the bytes of leaf text that each kept version
-// holds in storage of its own, which no earlier version holds. With contiguous leaves and
-// these exact shapes, an insert inside a shared leaf must write that leaf's whole text
-// again, so no implementation of the same shapes writes fewer text bytes per version.
+// The text an undo history's kept versions write: the bytes of leaf text that each version
+// holds in storage no earlier version holds. With contiguous leaves and these exact shapes,
+// an insert inside a shared leaf must write that leaf's whole text again: that is the floor
+// of a rope whose leaves own their bytes. Leaves of pieces write only the typed bytes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "rope/rope.h"
@@ -21,7 +23,8 @@ class NewLeafText {
 
  private:
   std::unordered_set<const void*> seenNodes_;
-  std::unordered_set<const char*> seenTexts_;
+  // For each buffer met, how far into it the bytes have been counted.
+  std::unordered_map<const char*, std::int32_t> counted_;
 };
 
 }  // namespace ropebench::bench

@@ -19,7 +19,9 @@ LeafDepths leafDepths(const Rope& rope) {
 
 Fingerprint fingerprint(const Rope& rope) {
   Fingerprint print;
-  auto visit = [&](const Leaf& leaf, int) { print.add(leaf.text()); };
+  auto visit = [&](const Leaf& leaf, int) {
+    forEachTextPart(leaf, [&](std::string_view part) { print.add(part); });
+  };
   forEachLeaf(rope, visit);
   return print;
 }

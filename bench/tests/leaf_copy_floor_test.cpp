@@ -9,9 +9,10 @@
 namespace ropebench::bench {
 namespace {
 
-// Every version stays alive, as in an undo history: an insert into a kept version must
-// build a new leaf for the text it changes and share the rest. The leaves are too long
-// for the two to be merged into one.
+// Every version stays alive, as in an undo history: an insert into a kept version builds
+// a new leaf for the text it changes and shares the rest; a long leaf's new version names
+// the old bytes and writes only the typed ones. The leaves are too long for the two to be
+// merged into one.
 TEST(NewLeafText, CountsOnlyTheLeavesAVersionDoesNotShare) {
   NewLeafText counter;
   const Rope first = test_support::parseRope("B(600,L(600),L(600))");
@@ -20,11 +21,11 @@ TEST(NewLeafText, CountsOnlyTheLeavesAVersionDoesNotShare) {
 
   const Rope second = insert(first, 1, "x");  // inside the left leaf
   ASSERT_EQ(test_support::printShape(second), "B(601,L(601),L(600))");
-  EXPECT_EQ(counter.add(second), 601u);
+  EXPECT_EQ(counter.add(second), 1u);
 
   const Rope third = insert(second, 700, "yz");  // inside the right leaf
   ASSERT_EQ(test_support::printShape(third), "B(601,L(601),L(602))");
-  EXPECT_EQ(counter.add(third), 602u);
+  EXPECT_EQ(counter.add(third), 2u);
   EXPECT_EQ(test_support::documentOf(first), std::string(600, 'a') + std::string(600, 'b'))
       << "the kept versions never change";
 }
@@ -37,7 +38,7 @@ TEST(NewLeafText, BorrowedTextIsNoNewStorage) {
   const Rope borrowed = insertBorrowed(empty, 0, kText);
   ASSERT_EQ(test_support::leafTexts(borrowed), std::vector<std::string>{kText});
   EXPECT_EQ(counter.add(borrowed), 0u);
-  // Written inside the borrowed text, the leaf's bytes are a copy of its own.
+  // Written inside a short borrowed text, the leaf's bytes are a copy of its own.
   const Rope copied = insert(borrowed, 4, "-");
   EXPECT_EQ(counter.add(copied), kText.size() + 1);
 }

@@ -15,6 +15,19 @@ thread_local constinit BlockPool textPools[kTextPools] = {
     BlockPool{448}, BlockPool{512}, BlockPool{576}, BlockPool{640}, BlockPool{704}, BlockPool{768},
     BlockPool{832}, BlockPool{896}, BlockPool{960}, BlockPool{1024}};
 thread_local std::size_t heapTexts = 0;
+
+// The size class of a pooled buffer, whatever it holds.
+int pooledClass(TextStore store) {
+  switch (store) {
+    case TextStore::Pieces64:
+    case TextStore::Chunk64:
+      return 1;
+    case TextStore::Pieces128:
+      return 2;
+    default:
+      return int(store);
+  }
+}
 // One pool per pooled size class, the largest within what a pool's blocks may be.
 static_assert(kTextPools == std::size_t(TextStore::Pooled1024) &&
               kTextPools == std::size_t(TextStore::Heap) - 1);
@@ -41,7 +54,7 @@ void releaseText(char* bytes, TextStore store) {
     --heapTexts;
     return;
   }
-  textPools[int(store) - 1].release(bytes);
+  textPools[pooledClass(store) - 1].release(bytes);
 }
 
 std::size_t liveNodes() {

@@ -1,5 +1,5 @@
 // Where a leaf's bytes live, as its node records it: the size class of a pooled text
-// buffer, a heap text, or bytes borrowed from someone else.
+// buffer, a heap text, bytes borrowed from someone else, or pieces of other leaves.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,12 @@ enum class TextStore : std::uint8_t {
   Pooled64 = 1,
   Pooled1024 = 16,
   Heap = 17,
+  // Pooled buffers of 64 and 128 bytes that hold not text but a leaf's pieces (the rope's
+  // internal/piece_text.h): the bytes stay where the pieces say.
+  Pieces64 = 18,
+  Pieces128 = 19,
+  // A pooled buffer of 64 bytes of text that pieces share and that grows only at its end.
+  Chunk64 = 20,
 };
 
 // The largest text a pooled buffer holds; longer texts go to the heap.

@@ -2,6 +2,7 @@
 #include "io/failure.h"
 #include "rope/internal/finger_reading.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/piece_text.h"
 #include "rope/internal/rope_nodes.h"
 #include "rope/rope.h"
 
@@ -29,6 +30,12 @@ char byteAt(const Rope& rope, std::int32_t at) {
         node = asUnary(node)->child;
         break;
       case NodeKind::Leaf: {
+        if (const Leaf* leaf = asLeaf(node); holdsPieces(leaf)) {
+          const Piece* piece = piecesOf(leaf);
+          for (; p >= piece->length; ++piece)
+            p -= piece->length;
+          return piece->text()[std::size_t(p)];
+        }
         const LeafPieces pieces = reading.pieces(asLeaf(node));
         const std::size_t i = std::size_t(p);
         return i < pieces.front.size() ? pieces.front[i] : pieces.back[i - pieces.front.size()];

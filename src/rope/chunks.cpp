@@ -10,6 +10,7 @@
 #include "rope/internal/byte_range.h"
 #include "rope/internal/finger_reading.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/piece_text.h"
 #include "rope/internal/rope_nodes.h"
 
 namespace ropebench {
@@ -54,12 +55,27 @@ struct ChunkWalk {
   // The pieces of a leaf in walking order: the first, and the one that follows it.
   template <ChunkOrder order>
   static void enterLeaf(ChunkIterator<order>& it, const Leaf* leaf) {
+    if (holdsPieces(leaf)) {
+      const std::int32_t count = pieceCount(leaf);
+      enterPieces(it, leaf, forward<order>() ? 0 : count - 1, count - 1);
+      return;
+    }
     if (leaf != it.gapLeaf_) {
       it.piece_ = leaf->text();
       return;
     }
     it.piece_ = forward<order>() ? it.gapFront_ : it.gapBack_;
     it.pendingPiece_ = forward<order>() ? it.gapBack_ : it.gapFront_;
+  }
+
+  // The walk stands in piece `at` of a leaf of pieces, `left` more to come.
+  template <ChunkOrder order>
+  static void enterPieces(ChunkIterator<order>& it, const Leaf* leaf, std::int32_t at,
+                          std::int32_t left) {
+    it.piece_ = piecesOf(leaf)[at].text();
+    it.piecesLeaf_ = leaf;
+    it.nextPiece_ = forward<order>() ? at + 1 : at - 1;
+    it.piecesLeft_ = left;
   }
 
   // Keeps the piece within the range's bytes still to come.
@@ -77,6 +93,10 @@ struct ChunkWalk {
       if (!it.pendingPiece_.empty()) {
         it.piece_ = it.pendingPiece_;
         it.pendingPiece_ = {};
+      } else if (it.piecesLeft_ > 0) {
+        it.piece_ = piecesOf(asLeaf(it.piecesLeaf_))[it.nextPiece_].text();
+        it.nextPiece_ += forward<order>() ? 1 : -1;
+        --it.piecesLeft_;
       } else {
         if (it.pending_.empty()) [[unlikely]] {  // cannot happen in a well-formed rope
           it.piece_ = {};
@@ -141,6 +161,22 @@ struct ChunkWalk {
       } else {
         raiseAuxConstructor();
       }
+    }
+    if (const Leaf* leaf = asLeaf(node); holdsPieces(leaf)) {
+      const Piece* pieces = piecesOf(leaf);
+      const std::int32_t count = pieceCount(leaf);
+      std::int32_t i = 0;
+      for (; p >= pieces[i].length; ++i)
+        p -= pieces[i].length;
+      if (forward<order>()) {
+        enterPieces(it, leaf, i, count - 1 - i);
+        it.piece_ = it.piece_.substr(std::size_t(p));
+      } else {
+        enterPieces(it, leaf, i, i);
+        it.piece_ = it.piece_.substr(0, std::size_t(p) + 1);
+      }
+      trim(it);
+      return result;
     }
     const LeafPieces pieces = reading.pieces(asLeaf(node));
     const std::size_t at = std::size_t(p);

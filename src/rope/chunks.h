@@ -103,6 +103,11 @@ class ChunkIterator {
   const Node* gapLeaf_ = nullptr;
   std::string_view gapFront_, gapBack_;
   std::string_view pendingPiece_;
+  // A leaf made of pieces of other leaves' texts, while the walk is in it: the index of
+  // its next piece in walking order, and how many are still to come.
+  const Node* piecesLeaf_ = nullptr;
+  std::int32_t nextPiece_ = 0;
+  std::int32_t piecesLeft_ = 0;
   PendingNodes pending_;
 };
 

@@ -1,6 +1,7 @@
 // flatten: a rope's document as the texts of its leaves, in order, read without writing.
 #include "rope/internal/gap_buffer.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/piece_text.h"
 #include "rope/rope.h"
 
 namespace ropebench {
@@ -10,7 +11,8 @@ namespace {
 // Prepends the texts of the subtree to acc. Only the right subtree needs a call that
 // comes back; the left one and a Unary's child are taken by the loop, so pending calls
 // are bounded by the Branch count on one path. The finger's leaf is read as the finger
-// holds it, without writing: around an open gap, as its two pieces.
+// holds it, without writing: around an open gap, as its two pieces. A leaf of pieces is
+// read as its pieces.
 void leaves(const Node* node, const Finger* finger, std::forward_list<std::string_view>& acc) {
   for (;;) {
     switch (node->kind()) {
@@ -21,7 +23,13 @@ void leaves(const Node* node, const Finger* finger, std::forward_list<std::strin
           if (!pieces.front.empty() || pieces.back.empty()) acc.push_front(pieces.front);
           return;
         }
-        acc.push_front(asLeaf(node)->text());
+        if (const Leaf* leaf = asLeaf(node); holdsPieces(leaf)) {
+          const Piece* pieces = piecesOf(leaf);
+          for (int i = pieceCount(leaf); i-- > 0;)
+            acc.push_front(pieces[i].text());
+        } else {
+          acc.push_front(leaf->text());
+        }
         return;
       case NodeKind::Unary:
         node = asUnary(node)->child;

@@ -10,6 +10,7 @@
 
 #include "rope/internal/node.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/piece_text.h"
 #include "rope/rope.h"
 
 namespace ropebench {
@@ -51,6 +52,13 @@ void forEachNode(const Node* root, Visit&& visit) {
 template <class Visit>
 void forEachNode(const Rope& rope, Visit&& visit) {
   forEachNode(rope.root(), visit);
+}
+
+// Calls part(text) for each stretch of a leaf's text in document order: one for a leaf that
+// holds its own bytes, several for a leaf made of pieces of other leaves' texts.
+template <class Part>
+void forEachTextPart(const Leaf& leaf, Part&& part) {
+  forEachPart(&leaf, part);
 }
 
 // Calls visit(leaf, depth) for every leaf in document order.

@@ -9,6 +9,7 @@
 #include "rope/internal/finger.h"
 #include "rope/internal/gap_buffer.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/piece_text.h"
 #include "rope/internal/summary_cache.h"
 #include "rope/internal/text_summary.h"
 #include "rope/rope.h"
@@ -21,6 +22,11 @@ namespace {
 // and kept (the lock held). Without `units`, its code points and units may stay uncounted:
 // a line query decodes nothing, and a summary kept that way is counted in full the first time
 // a conversion asks.
+[[gnu::noinline]] TextSummary leafSummary(const Leaf* leaf, bool units) {
+  const WholeText text(leaf);
+  return units ? summarize(text.view()) : summarizeLines(text.view());
+}
+
 TextSummary summaryOf(const Node* node, bool units) {
   while (node->kind() == NodeKind::Unary)
     node = asUnary(node)->child;
@@ -30,7 +36,7 @@ TextSummary summaryOf(const Node* node, bool units) {
   TextSummary s;
   switch (node->kind()) {
     case NodeKind::Leaf:
-      s = units ? summarize(asLeaf(node)->text()) : summarizeLines(asLeaf(node)->text());
+      s = leafSummary(asLeaf(node), units);
       break;
     case NodeKind::Branch:
       s = join(summaryOf(asBranch(node)->left, units), summaryOf(asBranch(node)->right, units));
@@ -105,8 +111,13 @@ class Reader {
     return b->leftLength + (deferred ? delta_ : 0);
   }
 
+  // Valid until the next call.
   std::string_view text(const Leaf* leaf) const {
-    return f_ != nullptr && leaf == f_->leaf ? std::string_view(fingerText_) : leaf->text();
+    if (f_ != nullptr && leaf == f_->leaf) return fingerText_;
+    if (!holdsPieces(leaf)) return leaf->text();
+    gathered_.resize(std::size_t(leaf->length));
+    copyLeafText(leaf, 0, leaf->length, gathered_.data());
+    return gathered_;
   }
 
   // The breaks alone, which on the finger's way cost no decoding.
@@ -139,6 +150,7 @@ class Reader {
   const Node* root_;
   Finger* f_ = nullptr;
   std::string fingerText_;
+  mutable std::string gathered_;  // a leaf of pieces, read in one view
   std::int32_t leafLines_ = 0;
   std::int32_t delta_ = 0;
   std::vector<WayNode> way_;
@@ -424,8 +436,8 @@ std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
       if (right) start += b->leftLength;
       node = right ? b->right : b->left;
     } else {
-      const std::string_view text = asLeaf(node)->text();
-      return start + afterLastBreakIn(text);
+      const WholeText text(asLeaf(node));
+      return start + afterLastBreakIn(text.view());
     }
   }
 }

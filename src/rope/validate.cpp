@@ -9,6 +9,7 @@
 #include "rope/internal/finger.h"
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/node.h"
+#include "rope/internal/piece_text.h"
 
 namespace ropebench {
 
@@ -37,6 +38,8 @@ class Checker {
         if (leaf->length < 0) return fail(at("a leaf of negative length", start));
         if (leaf->length > 0 && leaf->bytes == nullptr)
           return fail(at("a leaf without bytes", start));
+        if (leaf->store() == TextStore::Chunk64) return fail(at("a chunk of typed text as a leaf", start));
+        if (holdsPieces(leaf)) return pieceLeaf(leaf, start);
         return leaf->length;
       }
       case NodeKind::Unary:
@@ -79,6 +82,25 @@ class Checker {
     if (!f_ || delta_ == 0) return 0;
     const Branch* const* turns = f_->turnedLeft;
     return std::find(turns, turns + f_->leftTurns, branch) != turns + f_->leftTurns ? delta_ : 0;
+  }
+
+  // A leaf of pieces: each names bytes its source holds, none is empty, none is itself of
+  // pieces, and together they make the leaf's length within as many as the record holds.
+  std::int64_t pieceLeaf(const Leaf* leaf, std::int64_t start) {
+    if (leaf->length > MaxLeafLength) return fail(at("a leaf of pieces over 1024 bytes", start));
+    const int room = leaf->store() == TextStore::Pieces64 ? 4 : kMaxPieces;
+    const Piece* piece = piecesOf(leaf);
+    std::int64_t left = leaf->length;
+    for (int i = 0; left > 0; ++i, left -= (piece++)->length) {
+      if (i == room) return fail(at("a leaf of more pieces than its record holds", start));
+      const Leaf* source = piece->source;
+      if (piece->length <= 0 || piece->from < 0 || source->kind() != NodeKind::Leaf ||
+          holdsPieces(source) || std::int64_t(piece->from) + piece->length > source->length) {
+        return fail(at("a piece outside its source's text", start));
+      }
+    }
+    if (left != 0) return fail(at("a leaf whose pieces overrun its length", start));
+    return leaf->length;
   }
 
   std::int64_t fingerLeaf(const Leaf* leaf, std::int64_t start, int depth, bool unshared) {

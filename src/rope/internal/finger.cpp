@@ -11,6 +11,7 @@
 #include "rope/internal/finger_descent.h"
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/path_stack.h"
+#include "rope/internal/piece_text.h"
 #include "rope/internal/rules.h"
 #include "rope/internal/summary_cache.h"
 
@@ -30,6 +31,8 @@ void copyText(const Finger& f, std::int32_t from, std::int32_t to, char* into) {
 
 void rememberPath(Finger& f, Node* const* levels, std::size_t depth, std::uint32_t leftTurns,
                   Leaf* leaf, std::int32_t start, bool rightTurn) {
+  // Pieces are gathered into a buffer the finger can write, before anything changes.
+  gatherPieces(leaf, grownCapacity(leaf->length, leaf->length));
   f.depth = std::uint32_t(depth);
   f.leftTurns = leftTurns;
 #if ROPEBENCH_CHECK_FINGER

@@ -6,6 +6,7 @@
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/leaf_text.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/piece_text.h"
 #include "rope/internal/rules.h"
 
 namespace ropebench {
@@ -49,7 +50,8 @@ EditResult insertIntoLeaf(NodeRef leaf, std::string_view s, std::int32_t p, Byte
   }
   if (checkedAdd(n - p, m) <= MaxLeafLength) {
     countRule(Rule::Row7);
-    NodeRef sb = makeOwnedLeaf(s, t->text().substr(std::size_t(p)));
+    const WholeText text(t);
+    NodeRef sb = makeOwnedLeaf(s, text.view().substr(std::size_t(p)));
     return EditResult::leafPair(rewriteLeaf(std::move(leaf), p, {}, false, Bytes::Copied),
                                 std::move(sb));
   }

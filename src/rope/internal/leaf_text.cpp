@@ -11,6 +11,7 @@
 #include "rope/internal/checked.h"
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/piece_text.h"
 #include "rope/internal/summary_cache.h"
 
 namespace ropebench {
@@ -20,6 +21,7 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
   std::int32_t m = std::int32_t(s.size());
   std::int32_t tail = keepTail ? n - p : 0;
   std::int32_t total = checkedAdd(checkedAdd(p, m), tail);
+  gatherPieces(leaf, grownCapacity(n, total));  // a buffer of its own first
   TextStore store = leaf->store();
 
   if (m == 0) {  // keeping a prefix: any store may simply end earlier
@@ -27,7 +29,7 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
     return;
   }
   if (p == 0 && tail == 0 && bytes == Bytes::Borrowable) {  // the text is s alone
-    releaseText(leaf->bytes, store);
+    releaseText(leaf->bytes, store);  // gathered: never pieces here
     leaf->setStore(TextStore::Borrowed);
     leaf->bytes = const_cast<char*>(s.data());
     leaf->length = m;
@@ -58,7 +60,8 @@ NodeRef rewriteLeaf(NodeRef leaf, std::int32_t p, std::string_view s, bool keepT
   }
   std::int32_t n = old->length;
   if (s.empty()) return (keepTail || p == n) ? leaf : pieceOf(old, 0, p);
-  std::string_view text = old->text();
+  const WholeText whole(old);
+  std::string_view text = whole.view();
   std::string_view tail = keepTail ? text.substr(std::size_t(p)) : std::string_view();
   if (p == 0 && tail.empty() && bytes == Bytes::Borrowable) return makeBorrowedLeaf(s);
   return makeOwnedLeaf(text.substr(0, std::size_t(p)), s, tail);
@@ -72,19 +75,21 @@ Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s, Bytes b
   const std::int32_t n = leaf->length;
   const std::int32_t m = std::int32_t(s.size());
   if (n == 0) return asLeaf(leafOf(s, bytes).release());
+  if (Leaf* pieces = newPieceLeaf(leaf, at, s, at, bytes)) return pieces;
   TextStore store;
   char* text = allocateText(n + m, store);
-  std::memcpy(text, leaf->bytes, std::size_t(at));
+  copyLeafText(leaf, 0, at, text);
   if (m <= 16) {
     moveSmall(text + at, s.data(), m);
   } else {
     std::memcpy(text + at, s.data(), s.size());
   }
-  std::memcpy(text + at + m, leaf->bytes + at, std::size_t(n - at));
+  copyLeafText(leaf, at, n, text + at + m);
   return new (allocateLeafFor(text, store)) Leaf{{newHeader(NodeKind::Leaf, store)}, n + m, text};
 }
 
 NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to) {
+  if (Leaf* pieces = newPieceLeafOfRange(leaf, from, to)) return NodeRef::adopt(pieces);
   std::string_view piece = leaf->text().substr(std::size_t(from), std::size_t(to - from));
   if (leaf->store() == TextStore::Borrowed) return makeBorrowedLeaf(piece);
   return makeOwnedLeaf(piece);
@@ -96,6 +101,7 @@ NodeRef cutLeaf(NodeRef leaf, std::int32_t p, std::int32_t count) {
   const std::int32_t end = p + count;
   const bool borrowed = old->store() == TextStore::Borrowed;
   if (reusable(leaf.get())) {
+    gatherPieces(old, n);  // a buffer of its own first
     if (borrowed && p == 0) {
       old->bytes += count;
     } else if (borrowed && end < n) {
@@ -111,9 +117,14 @@ NodeRef cutLeaf(NodeRef leaf, std::int32_t p, std::int32_t count) {
     old->length = n - count;
     return leaf;
   }
+  const bool narrowed = p == 0 || end == n;
+  if (!(borrowed && narrowed)) {  // a narrower borrowed view costs less than pieces
+    if (Leaf* pieces = newPieceLeaf(old, p, {}, end, Bytes::Copied)) return NodeRef::adopt(pieces);
+  }
   if (p == 0) return pieceOf(old, end, n);
   if (end == n) return pieceOf(old, 0, p);
-  const std::string_view text = old->text();
+  const WholeText whole(old);
+  const std::string_view text = whole.view();
   return makeOwnedLeaf(text.substr(0, std::size_t(p)), text.substr(std::size_t(end)));
 }
 
@@ -126,9 +137,11 @@ NodeRef mergeLeaves(NodeRef first, NodeRef second) {
   forgetSummary(first.get());
   forgetSummary(second.get());
   if (reusable(first.get())) {
-    return rewriteLeaf(std::move(first), a->length, b->text(), true, Bytes::Copied);
+    const WholeText text(b);
+    return rewriteLeaf(std::move(first), a->length, text.view(), true, Bytes::Copied);
   }
-  return rewriteLeaf(std::move(second), 0, a->text(), true, Bytes::Copied);
+  const WholeText text(a);
+  return rewriteLeaf(std::move(second), 0, text.view(), true, Bytes::Copied);
 }
 
 }  // namespace ropebench

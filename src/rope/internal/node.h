@@ -41,6 +41,7 @@ struct Leaf : Node {
 
   TextStore store() const { return TextStore((header >> 3) & 31u); }
   void setStore(TextStore store) { header = (header & ~(31u << 3)) | std::uint32_t(store) << 3; }
+  // For a leaf that holds its own bytes; a leaf of pieces is read through piece_text.h.
   std::string_view text() const { return {bytes, std::size_t(length)}; }
 };
 

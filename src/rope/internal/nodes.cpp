@@ -7,6 +7,7 @@
 
 #include "memory/memory.h"
 #include "rope/internal/checked.h"
+#include "rope/internal/piece_text.h"
 #include "rope/internal/summary_cache.h"
 
 namespace ropebench {
@@ -136,7 +137,7 @@ void destroyNode(Node* node) {
     switch (node->kind()) {
       case NodeKind::Leaf: {
         Leaf* leaf = asLeaf(node);
-        releaseText(leaf->bytes, leaf->store());
+        releaseLeafText(leaf);
         releaseSmallNode(leaf);
         return;
       }

@@ -1,0 +1,208 @@
+// Leaves of pieces (piece_text.h): building one from the pieces of another, reading it,
+// and giving it up.
+#include "rope/internal/piece_text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "memory/memory.h"
+#include "rope/internal/checked.h"
+#include "rope/internal/leaf_text.h"
+#include "rope/internal/nodes.h"
+
+namespace ropebench {
+
+namespace {
+
+// The room of a chunk, and the longest text typed into one: longer texts are a source
+// of their own.
+constexpr std::int32_t kChunkSize = 64;
+// Below this many bytes a new leaf's text is copied: a small buffer costs no more than a
+// record of pieces, and reads in one step.
+constexpr std::int32_t kPiecesFrom = 128;
+
+// The leaf's text as pieces: its record, or one piece over the leaf itself.
+int piecesIn(const Leaf* leaf, Piece* into) {
+  if (!holdsPieces(leaf)) {
+    if (leaf->length == 0) return 0;
+    into[0] = {const_cast<Leaf*>(leaf), 0, leaf->length};
+    return 1;
+  }
+  const Piece* piece = piecesOf(leaf);
+  int count = 0;
+  for (std::int32_t left = leaf->length; left > 0; left -= (piece++)->length)
+    into[count++] = *piece;
+  return count;
+}
+
+// Appends to `out` the parts of the pieces that cover text bytes [lo, hi).
+int clip(const Piece* pieces, int count, std::int32_t lo, std::int32_t hi, Piece* out, int made) {
+  std::int32_t start = 0;
+  for (int i = 0; i < count && start < hi; start += pieces[i++].length) {
+    const std::int32_t end = start + pieces[i].length;
+    if (end <= lo) continue;
+    const std::int32_t from = std::max(lo, start), to = std::min(hi, end);
+    out[made++] = {pieces[i].source, pieces[i].from + (from - start), to - from};
+  }
+  return made;
+}
+
+// Whether m more bytes may be written right behind the piece, in its chunk.
+bool growsInItsChunk(const Piece& piece, std::int32_t m) {
+  const Leaf* chunk = piece.source;
+  return chunk->store() == TextStore::Chunk64 && piece.from + piece.length == chunk->length &&
+         chunk->length + m <= kChunkSize;
+}
+
+// A new source holding s for one piece: a chunk that later keystrokes may extend, or for a
+// long text a leaf of its own (over the bytes themselves where they outlive every rope).
+Leaf* newSource(std::string_view s, Bytes bytes) {
+  const std::int32_t m = std::int32_t(s.size());
+  if (m > kChunkSize) return asLeaf(leafOf(s, bytes).release());
+  TextStore store;
+  char* text = allocateText(kChunkSize, store);
+  std::memcpy(text, s.data(), s.size());
+  return new (allocateLeafFor(text, store))
+      Leaf{{newHeader(NodeKind::Leaf, TextStore::Chunk64)}, m, text};
+}
+
+// Raises the source of each piece but the one at `skip` by one reference, or none of them:
+// a source at the top of its count raises Overflow.
+void retainSources(const Piece* pieces, int count, int skip) {
+  for (int i = 0; i < count; ++i) {
+    if (i == skip) continue;
+    Node* source = pieces[i].source;
+    if (source->header >= Node::kSaturated) [[unlikely]] {
+      for (int j = 0; j < i; ++j)
+        if (j != skip) pieces[j].source->header -= Node::kOneRef;
+      raiseOverflow();
+    }
+    source->header += Node::kOneRef;
+  }
+}
+
+// Builds the leaf over `count` pieces holding `length` bytes, the new source (if any)
+// being the one at `fresh` and taking s, or s going behind the piece at `grown`.
+Leaf* buildLeaf(Piece* pieces, int count, std::int32_t length, int fresh, int grown,
+                std::string_view s, Bytes bytes) {
+  TextStore recordStore;
+  char* record = allocateText(count * std::int32_t(sizeof(Piece)), recordStore);
+  const TextStore store =
+      recordStore == TextStore::Pooled64 ? TextStore::Pieces64 : TextStore::Pieces128;
+  Leaf* source = nullptr;
+  void* node;
+  try {
+    if (fresh >= 0) source = newSource(s, bytes);
+    node = allocateSmallNode();
+  } catch (...) {
+    if (source != nullptr) drop(source);
+    releaseText(record, recordStore);
+    throw;
+  }
+  try {
+    retainSources(pieces, count, fresh);
+  } catch (...) {
+    releaseSmallNode(node);
+    if (source != nullptr) drop(source);
+    releaseText(record, recordStore);
+    throw;
+  }
+  if (fresh >= 0) pieces[fresh].source = source;  // its one reference is this piece's
+  if (grown >= 0) {
+    Leaf* chunk = pieces[grown].source;
+    std::memcpy(chunk->bytes + chunk->length, s.data(), s.size());
+    chunk->length += std::int32_t(s.size());
+    pieces[grown].length += std::int32_t(s.size());
+  }
+  std::memcpy(record, pieces, std::size_t(count) * sizeof(Piece));
+  return new (node) Leaf{{newHeader(NodeKind::Leaf, store)}, length, record};
+}
+
+}  // namespace
+
+void copyLeafText(const Leaf* leaf, std::int32_t from, std::int32_t to, char* into) {
+  if (!holdsPieces(leaf)) {
+    if (to > from) std::memcpy(into, leaf->bytes + from, std::size_t(to - from));
+    return;
+  }
+  std::int32_t start = 0;
+  const Piece* piece = piecesOf(leaf);
+  for (; start < to; start += (piece++)->length) {
+    const std::int32_t end = start + piece->length;
+    if (end <= from) continue;
+    const std::int32_t a = std::max(from, start), b = std::min(to, end);
+    std::memcpy(into, piece->source->bytes + piece->from + (a - start), std::size_t(b - a));
+    into += b - a;
+  }
+}
+
+WholeText::WholeText(const Leaf* leaf) {
+  if (!holdsPieces(leaf)) {
+    text_ = leaf->text();
+    return;
+  }
+  copyLeafText(leaf, 0, leaf->length, gathered_);
+  text_ = {gathered_, std::size_t(leaf->length)};
+}
+
+Leaf* newPieceLeaf(const Leaf* leaf, std::int32_t keep, std::string_view s, std::int32_t resume,
+                   Bytes bytes) {
+  const std::int32_t n = leaf->length;
+  const std::int32_t m = std::int32_t(s.size());
+  const std::int32_t length = keep + m + (n - resume);
+  if (length > MaxLeafLength || (length < kPiecesFrom && !holdsPieces(leaf))) return nullptr;
+  Piece in[kMaxPieces];
+  const int inCount = piecesIn(leaf, in);
+  Piece out[kMaxPieces + 2];
+  int count = clip(in, inCount, 0, keep, out, 0);
+  int fresh = -1, grown = -1;
+  if (m > 0) {
+    if (count > 0 && growsInItsChunk(out[count - 1], m)) {
+      grown = count - 1;
+    } else {
+      fresh = count;
+      out[count++] = {nullptr, 0, m};
+    }
+  }
+  const int back = count;
+  count = clip(in, inCount, resume, n, out, count);
+  // An erase that leaves two pieces that continue each other joins them.
+  if (m == 0 && back > 0 && back < count && out[back - 1].source == out[back].source &&
+      out[back - 1].from + out[back - 1].length == out[back].from) {
+    out[back - 1].length += out[back].length;
+    std::copy(out + back + 1, out + count, out + back);
+    --count;
+  }
+  if (count == 0 || count > kMaxPieces) return nullptr;
+  return buildLeaf(out, count, length, fresh, grown, s, bytes);
+}
+
+Leaf* newPieceLeafOfRange(const Leaf* leaf, std::int32_t from, std::int32_t to) {
+  if (!holdsPieces(leaf) || to <= from) return nullptr;
+  Piece in[kMaxPieces];
+  const int inCount = piecesIn(leaf, in);
+  Piece out[kMaxPieces];
+  const int count = clip(in, inCount, from, to, out, 0);
+  return buildLeaf(out, count, to - from, -1, -1, {}, Bytes::Copied);
+}
+
+void releasePieces(Leaf* leaf) {
+  Piece pieces[kMaxPieces];
+  const int count = piecesIn(leaf, pieces);
+  releaseText(leaf->bytes, leaf->store());
+  for (int i = 0; i < count; ++i)
+    drop(pieces[i].source);
+}
+
+void gatherPieces(Leaf* leaf, std::int32_t capacity) {
+  if (!holdsPieces(leaf)) return;
+  TextStore store;
+  char* text = allocateText(std::max(capacity, leaf->length), store);
+  copyLeafText(leaf, 0, leaf->length, text);
+  releasePieces(leaf);
+  leaf->setStore(store);
+  leaf->bytes = text;
+}
+
+}  // namespace ropebench
