@@ -38,7 +38,8 @@ class Checker {
         if (leaf->length < 0) return fail(at("a leaf of negative length", start));
         if (leaf->length > 0 && leaf->bytes == nullptr)
           return fail(at("a leaf without bytes", start));
-        if (leaf->store() == TextStore::Chunk64) return fail(at("a chunk of typed text as a leaf", start));
+        if (leaf->store() == TextStore::Chunk64)
+          return fail(at("a chunk of typed text as a leaf", start));
         if (holdsPieces(leaf)) return pieceLeaf(leaf, start);
         return leaf->length;
       }

@@ -70,6 +70,9 @@ struct Case {
   // The insert references the text (insertBorrowed) instead of copying it (insert), which
   // then dies as soon as the insert returns.
   bool borrows = false;
+  // The warm-up edits go to copies, each dropping the version before: the leaves they
+  // edit become leaves of pieces.
+  bool warmUpOnCopies = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -85,8 +88,10 @@ std::string_view textOf(std::int32_t length) {
 
 Rope startingRope(const Case& c) {
   Rope rope = caseRope(c.shape.c_str());
-  for (const Edit& e : c.warmUp)
-    rope = insert(std::move(rope), e.position, textOf(e.length));
+  for (const Edit& e : c.warmUp) {
+    rope = c.warmUpOnCopies ? insert(Rope(rope), e.position, std::string(textOf(e.length)))
+                            : insert(std::move(rope), e.position, textOf(e.length));
+  }
   return rope;
 }
 
@@ -294,6 +299,25 @@ std::vector<Case> allCases() {
     cases.push_back({"row 6 in a long leaf", "L(3000)", given, {}, {500, 100}, true});
     cases.push_back(
         {"row 8 in a long leaf beside another", "B(2000,L(2000),L(2000))", given, {}, {1000, 1}});
+  }
+  // Edits of a kept leaf of pieces: typing behind its typed bytes (they grow in their
+  // chunk), elsewhere (a new chunk), a paste long enough to be a source of its own, a cut,
+  // and one piece too many (the leaf is copied whole). Handed over, the finger gathers the
+  // pieces first.
+  const Case ofPieces[] = {
+      {"typing behind typed bytes", "L(900)", Given::Copy, {{450, 1}}, {451, 1}},
+      {"typing elsewhere", "L(900)", Given::Copy, {{450, 1}}, {200, 1}},
+      {"a long paste", "L(900)", Given::Copy, {{450, 1}}, {300, 100}},
+      {"a cut", "L(900)", Given::Copy, {{450, 1}}, {440, 20, true}},
+      {"one piece too many", "L(900)", Given::Copy, {{100, 1}, {200, 1}, {300, 1}}, {50, 1}},
+  };
+  for (const Case& c : ofPieces) {
+    for (Given given : {Given::Copy, Given::HandedOver, Given::SharingBelow}) {
+      cases.push_back(c);
+      cases.back().given = given;
+      cases.back().warmUpOnCopies = true;
+      cases.back().name = "a leaf of pieces: " + c.name;
+    }
   }
   // Every insert again with the borrowing form, whose leaves may reference the text.
   const std::size_t owning = cases.size();

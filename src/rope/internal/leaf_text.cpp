@@ -29,7 +29,7 @@ void rewriteInPlace(Leaf* leaf, std::int32_t p, std::string_view s, bool keepTai
     return;
   }
   if (p == 0 && tail == 0 && bytes == Bytes::Borrowable) {  // the text is s alone
-    releaseText(leaf->bytes, store);  // gathered: never pieces here
+    releaseText(leaf->bytes, store);                        // gathered: never pieces here
     leaf->setStore(TextStore::Borrowed);
     leaf->bytes = const_cast<char*>(s.data());
     leaf->length = m;

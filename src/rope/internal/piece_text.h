@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "rope/internal/leaf_size.h"
 #include "memory/memory.h"
+#include "rope/internal/leaf_size.h"
 #include "rope/internal/node.h"
 #include "rope/internal/text_bytes.h"
 
@@ -91,7 +91,8 @@ class WholeText {
 // A new leaf, with one reference, holding bytes [0, keep) of the leaf's text, then s, then
 // bytes [resume, leaf->length), as pieces: the edit of a shared leaf. nullptr when it would
 // take more than kMaxPieces or the text is too short to be worth it: the caller copies.
-// `bytes` says whether a long s may be referenced as it is. Allocates before it writes, so a failure leaves every leaf as it was.
+// `bytes` says whether a long s may be referenced as it is. Allocates before it writes, so a
+// failure leaves every leaf as it was.
 Leaf* newPieceLeaf(const Leaf* leaf, std::int32_t keep, std::string_view s, std::int32_t resume,
                    Bytes bytes);
 // The same for bytes [from, to) of the leaf's text, where the leaf already holds pieces;

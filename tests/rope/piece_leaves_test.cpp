@@ -1,0 +1,185 @@
+// Leaves of pieces: a kept version's edited leaf names the old bytes instead of copying
+// them. Every reader must see such a leaf's text in order, every version must stay exact
+// while later ones name its bytes and type behind them into shared chunks, and everything
+// goes back once the last version does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "live_counts.h"
+#include "rope/internal/piece_text.h"
+#include "rope/node_view.h"
+#include "rope/rope.h"
+#include "rope/text_counts.h"
+#include "rope/validate.h"
+#include "shape.h"
+
+namespace ropebench {
+namespace {
+
+using test_support::documentOf;
+using test_support::Live;
+using test_support::live;
+
+struct LeafKinds {
+  int pieceLeaves = 0, mostPieces = 0;
+};
+LeafKinds leafKinds(const Rope& rope) {
+  LeafKinds kinds;
+  forEachLeaf(rope, [&](const Leaf& leaf, int) {
+    if (!holdsPieces(&leaf)) return;
+    ++kinds.pieceLeaves;
+    kinds.mostPieces = std::max(kinds.mostPieces, pieceCount(&leaf));
+  });
+  return kinds;
+}
+
+// Every reader over the whole rope and over a range inside it.
+void expectReadsAs(const Rope& rope, const std::string& model, std::int32_t from, std::int32_t to) {
+  ASSERT_EQ(documentOf(rope), model);
+  std::string viewed;
+  for (std::string_view part : flatten(rope))
+    viewed += part;
+  ASSERT_EQ(viewed, model);
+  const std::string range = model.substr(std::size_t(from), std::size_t(to - from));
+  std::string forward, backward;
+  for (std::string_view part : chunks(rope, from, to))
+    forward += part;
+  for (std::string_view part : reverseChunks(rope, from, to))
+    backward.insert(0, part);
+  ASSERT_EQ(forward, range);
+  ASSERT_EQ(backward, range);
+  ASSERT_EQ(substring(rope, from, to), range);
+  ASSERT_EQ(documentOf(slice(rope, from, to)), range);
+  for (std::int32_t at : {from, (from + to) / 2, to - 1}) {
+    if (at < 0 || at >= rope.length()) continue;
+    ASSERT_EQ(byteAt(rope, at), model[std::size_t(at)]);
+    const auto lines = std::count(model.begin(), model.begin() + at, '\n');
+    ASSERT_EQ(lineOf(rope, at), lines);
+    const std::size_t lineStarts = lines == 0 ? 0 : model.rfind('\n', std::size_t(at) - 1) + 1;
+    ASSERT_EQ(lineStart(rope, std::int32_t(lines)), std::int32_t(lineStarts));
+  }
+  ASSERT_EQ(lineCount(rope), 1 + std::count(model.begin(), model.end(), '\n'));
+  auto [front, back] = split(Rope(rope), (from + to) / 2);
+  ASSERT_EQ(documentOf(front) + documentOf(back), model);
+}
+
+// An undo history at random: each edit is made to a copy of the newest version, now and
+// then of an older one, and every version is kept. Typing runs at a cursor, with a
+// longer paste or a cut now and then, over leaves long enough to be kept as pieces.
+TEST(PieceLeaves, EveryKeptVersionReadsAsItsModel) {
+  static const std::string letters = [] {
+    std::string text(1 << 13, ' ');
+    std::mt19937 random(11);
+    for (char& c : text)
+      c = random() % 19 == 0 ? '\n' : char('a' + random() % 26);
+    return text;
+  }();
+  const Live atStart = live();
+  for (unsigned seed = 0; seed < 4; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    auto below = [&](std::uint32_t bound) { return std::int32_t(random() % bound); };
+    std::vector<std::pair<Rope, std::string>> versions;
+    versions.emplace_back(insert(emptyRope(), 0, letters.substr(0, 3000)), letters.substr(0, 3000));
+    std::int32_t cursor = 1500;
+    int mostPieces = 0, pieceLeaves = 0;
+    for (int step = 0; step < 2500; ++step) {
+      SCOPED_TRACE(testing::Message() << "step " << step);
+      const std::size_t base =
+          below(8) == 0 ? std::size_t(below(std::uint32_t(versions.size()))) : versions.size() - 1;
+      std::string model = versions[base].second;
+      const auto n = std::int32_t(model.size());
+      if (below(12) == 0) cursor = below(std::uint32_t(n) + 1);
+      cursor = std::clamp(cursor, 0, n);
+      Rope next;
+      const int op = below(100);
+      if (op < 75) {  // typing, a paste, or a long text borrowed from the table
+        const std::int32_t length = op < 65 ? 1 : op < 72 ? 2 + below(100) : 65 + below(400);
+        const std::string_view text = std::string_view(letters).substr(
+            std::size_t(below(std::uint32_t(letters.size() - std::size_t(length)))),
+            std::size_t(length));
+        next = op < 72 ? insert(versions[base].first, cursor, std::string(text))
+                       : insertBorrowed(versions[base].first, cursor, text);
+        model.insert(std::size_t(cursor), text);
+        cursor += length;
+      } else {  // a backspace, a forward delete or a cut
+        const std::int32_t count = op < 95 ? 1 : 1 + below(300);
+        const std::int32_t from = op < 88 ? cursor - count : cursor;
+        const std::int32_t start = std::clamp(from, 0, n);
+        const std::int32_t end = std::clamp(from + count, start, n);
+        next = erase(versions[base].first, from, count);
+        model.erase(std::size_t(start), std::size_t(end - start));
+        cursor = start;
+      }
+      const LeafKinds kinds = leafKinds(next);
+      mostPieces = std::max(mostPieces, kinds.mostPieces);
+      pieceLeaves += kinds.pieceLeaves > 0;
+      if (step % 25 == 0) {
+        const auto length = std::uint32_t(model.size());
+        const std::int32_t from = below(length + 1);
+        const std::int32_t to = from + below(length - std::uint32_t(from) + 1);
+        expectReadsAs(next, model, from, to);
+        ASSERT_EQ(treeFault(next, TreeChecks::All), "");
+      }
+      versions.emplace_back(std::move(next), std::move(model));
+    }
+    EXPECT_GT(pieceLeaves, 2000) << "the versions' edited leaves were copied, not pieced";
+    EXPECT_EQ(mostPieces, kMaxPieces) << "no leaf filled its record before being copied";
+    for (std::size_t i = 0; i < versions.size(); i += 7) {
+      const auto& [version, model] = versions[i];
+      ASSERT_EQ(documentOf(version), model) << "version " << i << " changed after it was kept";
+      ASSERT_EQ(treeFault(version, TreeChecks::All), "");
+    }
+  }
+  EXPECT_EQ(live(), atStart) << "the pieces, their sources or the chunks outlived every version";
+}
+
+// A run of typing over kept versions adds no piece per keystroke: the bytes go behind the
+// last ones in a shared chunk, and a version costs one small record besides its path.
+TEST(PieceLeaves, TypingIntoKeptVersionsSharesOneChunkPerRun) {
+  const std::string start(800, 'a');
+  std::vector<Rope> versions{insert(emptyRope(), 0, start)};
+  const Live before = live();
+  std::string model = start;
+  for (int i = 0; i < 128; ++i) {
+    versions.push_back(insert(versions.back(), 400 + i, std::string(1, char('A' + i % 26))));
+    model.insert(std::size_t(400 + i), 1, char('A' + i % 26));
+  }
+  const Live after = live();
+  // Each version: its leaf node and its record. Two chunks of 64 bytes hold the run.
+  EXPECT_EQ(after.buffers - before.buffers, 128u + 2u);
+  EXPECT_EQ(after.nodes - before.nodes, 128u + 2u);
+  EXPECT_EQ(leafKinds(versions.back()).mostPieces, 4) << "front, two chunks' runs, back";
+  EXPECT_EQ(documentOf(versions.back()), model);
+  EXPECT_EQ(documentOf(versions[1]), start.substr(0, 400) + "A" + start.substr(400));
+  EXPECT_EQ(documentOf(versions.front()), start);
+}
+
+// A version handed over after the others are gone is edited in place: the finger first
+// gathers the leaf's pieces into a buffer of its own, and the leaves the pieces named go.
+TEST(PieceLeaves, TheFingerGathersALeafOfPiecesBeforeWritingIt) {
+  const Live atStart = live();
+  {
+    Rope older = insert(emptyRope(), 0, std::string(900, 'a'));
+    Rope rope = insert(older, 450, "xyz");
+    ASSERT_EQ(leafKinds(rope).pieceLeaves, 1);
+    older = emptyRope();  // its leaf lives on as the pieces' source
+    for (int i = 0; i < 10; ++i)
+      insertInto(rope, 453 + i, "b");
+    EXPECT_EQ(leafKinds(rope).pieceLeaves, 0);
+    EXPECT_EQ(documentOf(rope),
+              std::string(450, 'a') + "xyz" + std::string(10, 'b') + std::string(450, 'a'));
+    EXPECT_EQ(live().nodes - atStart.nodes, 1u) << "only the rope's own leaf is left";
+  }
+  EXPECT_EQ(live(), atStart);
+}
+
+}  // namespace
+}  // namespace ropebench
