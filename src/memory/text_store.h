@@ -8,9 +8,9 @@ namespace ropebench {
 
 // Borrowed bytes belong to someone who outlives every rope (texts given to insertBorrowed,
 // such as the trace tables) and are never written or released. Pooled buffers hold up to
-// 1024 bytes in steps of 64: a new leaf's text gets the smallest that fits (every version
-// of an undo history copies one leaf), a text written in place gets room to keep growing
-// there. Heap buffers hold exactly one text longer than 1024 bytes, which never grows.
+// 1024 bytes in steps of 64: a new leaf's text gets the smallest that fits (a short leaf
+// of an undo history is copied for each version), a text written in place gets room to
+// keep growing there. Heap buffers hold exactly one text longer than 1024 bytes, which never grows.
 enum class TextStore : std::uint8_t {
   Borrowed = 0,
   Pooled64 = 1,
