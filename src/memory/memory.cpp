@@ -24,6 +24,8 @@ int pooledClass(TextStore store) {
       return 1;
     case TextStore::Pieces128:
       return 2;
+    case TextStore::Pieces192:
+      return 3;
     default:
       return int(store);
   }

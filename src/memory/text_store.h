@@ -16,12 +16,13 @@ enum class TextStore : std::uint8_t {
   Pooled64 = 1,
   Pooled1024 = 16,
   Heap = 17,
-  // Pooled buffers of 64 and 128 bytes that hold not text but a leaf's pieces (the rope's
+  // Pooled buffers of 64 to 192 bytes that hold not text but a leaf's pieces (the rope's
   // internal/piece_text.h): the bytes stay where the pieces say.
   Pieces64 = 18,
   Pieces128 = 19,
+  Pieces192 = 20,
   // A pooled buffer of 64 bytes of text that pieces share and that grows only at its end.
-  Chunk64 = 20,
+  Chunk64 = 21,
 };
 
 // The largest text a pooled buffer holds; longer texts go to the heap.

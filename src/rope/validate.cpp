@@ -89,7 +89,7 @@ class Checker {
   // pieces, and together they make the leaf's length within as many as the record holds.
   std::int64_t pieceLeaf(const Leaf* leaf, std::int64_t start) {
     if (leaf->length > MaxLeafLength) return fail(at("a leaf of pieces over 1024 bytes", start));
-    const int room = leaf->store() == TextStore::Pieces64 ? 4 : kMaxPieces;
+    const int room = pieceRoom(leaf->store());
     const Piece* piece = piecesOf(leaf);
     std::int64_t left = leaf->length;
     for (int i = 0; left > 0; ++i, left -= (piece++)->length) {

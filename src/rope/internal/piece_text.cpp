@@ -20,7 +20,7 @@ namespace {
 constexpr std::int32_t kChunkSize = 64;
 // Below this many bytes a new leaf's text is copied: a small buffer costs no more than a
 // record of pieces, and reads in one step.
-constexpr std::int32_t kPiecesFrom = 128;
+constexpr std::int32_t kPiecesFrom = 512;
 
 // The leaf's text as pieces: its record, or one piece over the leaf itself.
 int piecesIn(const Leaf* leaf, Piece* into) {
@@ -89,7 +89,7 @@ Leaf* buildLeaf(Piece* pieces, int count, std::int32_t length, int fresh, int gr
   TextStore recordStore;
   char* record = allocateText(count * std::int32_t(sizeof(Piece)), recordStore);
   const TextStore store =
-      recordStore == TextStore::Pooled64 ? TextStore::Pieces64 : TextStore::Pieces128;
+      TextStore(int(TextStore::Pieces64) + int(recordStore) - int(TextStore::Pooled64));
   Leaf* source = nullptr;
   void* node;
   try {
@@ -146,10 +146,34 @@ WholeText::WholeText(const Leaf* leaf) {
   text_ = {gathered_, std::size_t(leaf->length)};
 }
 
+namespace {
+
+// Typing behind typed bytes, the most common edit of a kept version: the same pieces, the
+// one that ends at `at` longer by s. nullptr when no piece there may grow.
+Leaf* growPieceAt(const Leaf* leaf, std::int32_t at, std::string_view s) {
+  const Piece* pieces = piecesOf(leaf);
+  const auto m = std::int32_t(s.size());
+  int count = 0, grown = -1;
+  std::int32_t end = 0;
+  for (std::int32_t left = leaf->length; left > 0; left -= pieces[count++].length) {
+    end += pieces[count].length;
+    if (end == at && growsInItsChunk(pieces[count], m)) grown = count;
+  }
+  if (grown < 0) return nullptr;
+  Piece copy[kMaxPieces];
+  std::copy(pieces, pieces + count, copy);
+  return buildLeaf(copy, count, leaf->length + m, -1, grown, s, Bytes::Copied);
+}
+
+}  // namespace
+
 Leaf* newPieceLeaf(const Leaf* leaf, std::int32_t keep, std::string_view s, std::int32_t resume,
                    Bytes bytes) {
   const std::int32_t n = leaf->length;
   const std::int32_t m = std::int32_t(s.size());
+  if (keep == resume && m > 0 && holdsPieces(leaf) && n + m <= MaxLeafLength) {
+    if (Leaf* grown = growPieceAt(leaf, keep, s)) return grown;
+  }
   const std::int32_t length = keep + m + (n - resume);
   if (length > MaxLeafLength || (length < kPiecesFrom && !holdsPieces(leaf))) return nullptr;
   Piece in[kMaxPieces];
@@ -188,11 +212,10 @@ Leaf* newPieceLeafOfRange(const Leaf* leaf, std::int32_t from, std::int32_t to) 
 }
 
 void releasePieces(Leaf* leaf) {
-  Piece pieces[kMaxPieces];
-  const int count = piecesIn(leaf, pieces);
+  const Piece* piece = piecesOf(leaf);
+  for (std::int32_t left = leaf->length; left > 0; left -= (piece++)->length)
+    drop(piece->source);  // frees at most a source's own bytes, never the record
   releaseText(leaf->bytes, leaf->store());
-  for (int i = 0; i < count; ++i)
-    drop(pieces[i].source);
 }
 
 void gatherPieces(Leaf* leaf, std::int32_t capacity) {

@@ -36,11 +36,15 @@ struct Piece {
 };
 static_assert(sizeof(Piece) == 16);
 
-// Most pieces a leaf holds: 128 bytes of them. A leaf needing more is copied whole.
+// Most pieces a leaf holds: 192 bytes of them. A leaf needing more is copied whole.
 inline constexpr int kMaxPieces = 8;
 
 inline bool holdsPieces(TextStore store) {
-  return store == TextStore::Pieces64 || store == TextStore::Pieces128;
+  return store >= TextStore::Pieces64 && store <= TextStore::Pieces192;
+}
+// How many pieces the record of a leaf of pieces has room for.
+inline int pieceRoom(TextStore store) {
+  return 4 * (int(store) - int(TextStore::Pieces64) + 1);
 }
 inline bool holdsPieces(const Leaf* leaf) {
   return holdsPieces(leaf->store());
