@@ -148,21 +148,42 @@ WholeText::WholeText(const Leaf* leaf) {
 
 namespace {
 
-// Typing behind typed bytes, the most common edit of a kept version: the same pieces, the
-// one that ends at `at` longer by s. nullptr when no piece there may grow.
-Leaf* growPieceAt(const Leaf* leaf, std::int32_t at, std::string_view s) {
+// Typing into typed text, the most common edit of a kept version, keeps the number of
+// pieces: the piece that ends at `at` grows in its chunk, or else a short typed piece that
+// holds `at` is written again, with s, behind the rest of a chunk. nullptr when neither
+// fits.
+Leaf* typeIntoPieces(const Leaf* leaf, std::int32_t at, std::string_view s) {
   const Piece* pieces = piecesOf(leaf);
   const auto m = std::int32_t(s.size());
-  int count = 0, grown = -1;
-  std::int32_t end = 0;
+  int count = 0, grown = -1, rewritten = -1;
+  std::int32_t start = 0, rewrittenAt = 0;
   for (std::int32_t left = leaf->length; left > 0; left -= pieces[count++].length) {
-    end += pieces[count].length;
-    if (end == at && growsInItsChunk(pieces[count], m)) grown = count;
+    const Piece& piece = pieces[count];
+    const std::int32_t end = start + piece.length;
+    if (end == at && growsInItsChunk(piece, m)) grown = count;
+    if (rewritten < 0 && start <= at && at <= end && piece.source->store() == TextStore::Chunk64 &&
+        piece.length + m <= kChunkSize) {
+      rewritten = count;
+      rewrittenAt = at - start;
+    }
+    start = end;
   }
-  if (grown < 0) return nullptr;
+  if (grown < 0 && rewritten < 0) return nullptr;
   Piece copy[kMaxPieces];
   std::copy(pieces, pieces + count, copy);
-  return buildLeaf(copy, count, leaf->length + m, -1, grown, s, Bytes::Copied);
+  if (grown >= 0) return buildLeaf(copy, count, leaf->length + m, -1, grown, s, Bytes::Copied);
+  // The piece's bytes with s inside them, behind the taken bytes of its chunk, or in a new one.
+  const Piece old = copy[rewritten];
+  char text[kChunkSize];
+  std::memcpy(text, old.text().data(), std::size_t(rewrittenAt));
+  std::memcpy(text + rewrittenAt, s.data(), s.size());
+  std::memcpy(text + rewrittenAt + m, old.text().data() + rewrittenAt,
+              std::size_t(old.length - rewrittenAt));
+  const std::string_view merged(text, std::size_t(old.length + m));
+  const bool fits = old.source->length + old.length + m <= kChunkSize;
+  copy[rewritten] = fits ? Piece{old.source, old.source->length, 0} : Piece{nullptr, 0, old.length + m};
+  return buildLeaf(copy, count, leaf->length + m, fits ? -1 : rewritten, fits ? rewritten : -1,
+                   merged, Bytes::Copied);
 }
 
 }  // namespace
@@ -172,7 +193,7 @@ Leaf* newPieceLeaf(const Leaf* leaf, std::int32_t keep, std::string_view s, std:
   const std::int32_t n = leaf->length;
   const std::int32_t m = std::int32_t(s.size());
   if (keep == resume && m > 0 && holdsPieces(leaf) && n + m <= MaxLeafLength) {
-    if (Leaf* grown = growPieceAt(leaf, keep, s)) return grown;
+    if (Leaf* typed = typeIntoPieces(leaf, keep, s)) return typed;
   }
   const std::int32_t length = keep + m + (n - resume);
   if (length > MaxLeafLength || (length < kPiecesFrom && !holdsPieces(leaf))) return nullptr;
