@@ -149,39 +149,75 @@ WholeText::WholeText(const Leaf* leaf) {
 namespace {
 
 // Typing into typed text, the most common edit of a kept version, keeps the number of
-// pieces: the piece that ends at `at` grows in its chunk, or else a short typed piece that
-// holds `at` is written again, with s, behind the rest of a chunk. nullptr when neither
+// pieces: the piece that ends at `at` grows in its chunk; or else a short typed piece that
+// holds `at`, or lies within kNearTyped bytes of it, is written again with s (and the bytes
+// between, taken from the piece beside it) behind the rest of a chunk. nullptr when none
 // fits.
+constexpr std::int32_t kNearTyped = 16;
+
 Leaf* typeIntoPieces(const Leaf* leaf, std::int32_t at, std::string_view s) {
   const Piece* pieces = piecesOf(leaf);
   const auto m = std::int32_t(s.size());
-  int count = 0, grown = -1, rewritten = -1;
-  std::int32_t start = 0, rewrittenAt = 0;
+  std::int32_t starts[kMaxPieces + 1];
+  int count = 0, grown = -1;
+  starts[0] = 0;
   for (std::int32_t left = leaf->length; left > 0; left -= pieces[count++].length) {
-    const Piece& piece = pieces[count];
-    const std::int32_t end = start + piece.length;
-    if (end == at && growsInItsChunk(piece, m)) grown = count;
-    if (rewritten < 0 && start <= at && at <= end && piece.source->store() == TextStore::Chunk64 &&
-        piece.length + m <= kChunkSize) {
-      rewritten = count;
-      rewrittenAt = at - start;
-    }
-    start = end;
+    starts[count + 1] = starts[count] + pieces[count].length;
+    if (starts[count + 1] == at && growsInItsChunk(pieces[count], m)) grown = count;
   }
-  if (grown < 0 && rewritten < 0) return nullptr;
   Piece copy[kMaxPieces];
   std::copy(pieces, pieces + count, copy);
   if (grown >= 0) return buildLeaf(copy, count, leaf->length + m, -1, grown, s, Bytes::Copied);
-  // The piece's bytes with s inside them, behind the taken bytes of its chunk, or in a new one.
+  // A short typed piece to write again: the one holding `at`, or one just after or before
+  // it whose neighbour keeps a byte once the bytes between are taken.
+  int rewritten = -1;
+  std::int32_t before = 0, after = 0;  // bytes taken from the pieces before and after it
+  for (int i = 0; i < count && rewritten < 0; ++i) {
+    if (pieces[i].source->store() != TextStore::Chunk64) continue;
+    const std::int32_t a = starts[i], b = starts[i + 1];
+    std::int32_t takeBefore = 0, takeAfter = 0;
+    if (at < a) {
+      if (i == 0 || a - at > kNearTyped || at <= starts[i - 1]) continue;
+      takeBefore = a - at;
+    } else if (at > b) {
+      if (i + 1 == count || at - b > kNearTyped || at >= starts[i + 2]) continue;
+      takeAfter = at - b;
+    }
+    if (pieces[i].length + m + takeBefore + takeAfter > kChunkSize) continue;
+    rewritten = i;
+    before = takeBefore;
+    after = takeAfter;
+  }
+  if (rewritten < 0) return nullptr;
   const Piece old = copy[rewritten];
   char text[kChunkSize];
-  std::memcpy(text, old.text().data(), std::size_t(rewrittenAt));
-  std::memcpy(text + rewrittenAt, s.data(), s.size());
-  std::memcpy(text + rewrittenAt + m, old.text().data() + rewrittenAt,
-              std::size_t(old.length - rewrittenAt));
-  const std::string_view merged(text, std::size_t(old.length + m));
-  const bool fits = old.source->length + old.length + m <= kChunkSize;
-  copy[rewritten] = fits ? Piece{old.source, old.source->length, 0} : Piece{nullptr, 0, old.length + m};
+  std::int32_t size = 0;
+  auto add = [&](std::string_view part) {
+    std::memcpy(text + size, part.data(), part.size());
+    size += std::int32_t(part.size());
+  };
+  if (before > 0) {
+    Piece& prev = copy[rewritten - 1];
+    prev.length -= before;
+    add(s);  // in front of the bytes between, which it pushes along
+    add(std::string_view(prev.source->bytes + prev.from + prev.length, std::size_t(before)));
+    add(old.text());
+  } else if (after > 0) {
+    Piece& next = copy[rewritten + 1];
+    add(old.text());
+    add(std::string_view(next.source->bytes + next.from, std::size_t(after)));
+    add(s);
+    next.from += after;
+    next.length -= after;
+  } else {
+    const std::int32_t inside = at - starts[rewritten];
+    add(old.text().substr(0, std::size_t(inside)));
+    add(s);
+    add(old.text().substr(std::size_t(inside)));
+  }
+  const std::string_view merged(text, std::size_t(size));
+  const bool fits = old.source->length + size <= kChunkSize;
+  copy[rewritten] = fits ? Piece{old.source, old.source->length, 0} : Piece{nullptr, 0, size};
   return buildLeaf(copy, count, leaf->length + m, fits ? -1 : rewritten, fits ? rewritten : -1,
                    merged, Bytes::Copied);
 }
