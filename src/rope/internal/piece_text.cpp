@@ -9,6 +9,7 @@
 #include "memory/memory.h"
 #include "rope/internal/checked.h"
 #include "rope/internal/leaf_text.h"
+#include "rope/internal/move_small.h"
 #include "rope/internal/nodes.h"
 
 namespace ropebench {
@@ -55,6 +56,15 @@ bool growsInItsChunk(const Piece& piece, std::int32_t m) {
          chunk->length + m <= kChunkSize;
 }
 
+// Typed text is mostly a byte or three: copied inline, without a call that sorts sizes.
+void copyTyped(char* to, std::string_view s) {
+  if (s.size() <= 16) [[likely]] {
+    moveSmall(to, s.data(), std::int32_t(s.size()));
+  } else {
+    std::memcpy(to, s.data(), s.size());
+  }
+}
+
 // A new source holding s for one piece: a chunk that later keystrokes may extend, or for a
 // long text a leaf of its own (over the bytes themselves where they outlive every rope).
 Leaf* newSource(std::string_view s, Bytes bytes) {
@@ -62,20 +72,19 @@ Leaf* newSource(std::string_view s, Bytes bytes) {
   if (m > kChunkSize) return asLeaf(leafOf(s, bytes).release());
   TextStore store;
   char* text = allocateText(kChunkSize, store);
-  std::memcpy(text, s.data(), s.size());
+  copyTyped(text, s);
   return new (allocateLeafFor(text, store))
       Leaf{{newHeader(NodeKind::Leaf, TextStore::Chunk64)}, m, text};
 }
 
-// Raises the source of each piece but the one at `skip` by one reference, or none of them:
-// a source at the top of its count raises Overflow.
-void retainSources(const Piece* pieces, int count, int skip) {
+// Raises the source of each piece by one reference, or none of them: a source at the top
+// of its count raises Overflow. A loop without a test per piece, its sides as good as random.
+void retainSources(const Piece* pieces, int count) {
   for (int i = 0; i < count; ++i) {
-    if (i == skip) continue;
     Node* source = pieces[i].source;
     if (source->header >= Node::kSaturated) [[unlikely]] {
       for (int j = 0; j < i; ++j)
-        if (j != skip) pieces[j].source->header -= Node::kOneRef;
+        pieces[j].source->header -= Node::kOneRef;
       raiseOverflow();
     }
     source->header += Node::kOneRef;
@@ -100,22 +109,31 @@ Leaf* buildLeaf(Piece* pieces, int count, std::int32_t length, int fresh, int gr
     releaseText(record, recordStore);
     throw;
   }
+  // The new source's one reference is its piece's: a stand-in takes the count meanwhile.
+  Leaf standIn{{0}, 0, nullptr};
+  if (fresh >= 0) pieces[fresh].source = &standIn;
   try {
-    retainSources(pieces, count, fresh);
+    retainSources(pieces, count);
   } catch (...) {
     releaseSmallNode(node);
     if (source != nullptr) drop(source);
     releaseText(record, recordStore);
     throw;
   }
-  if (fresh >= 0) pieces[fresh].source = source;  // its one reference is this piece's
+  if (fresh >= 0) pieces[fresh].source = source;
   if (grown >= 0) {
     Leaf* chunk = pieces[grown].source;
-    std::memcpy(chunk->bytes + chunk->length, s.data(), s.size());
+    copyTyped(chunk->bytes + chunk->length, s);
     chunk->length += std::int32_t(s.size());
     pieces[grown].length += std::int32_t(s.size());
   }
-  std::memcpy(record, pieces, std::size_t(count) * sizeof(Piece));
+  // The whole record's room: one size or the other, moved without sorting sizes. `pieces`
+  // always has room for kMaxPieces; what lies past `count` is never read.
+  if (store == TextStore::Pieces64) {
+    std::memcpy(record, pieces, 64);
+  } else {
+    std::memcpy(record, pieces, sizeof(Piece) * kMaxPieces);
+  }
   return new (node) Leaf{{newHeader(NodeKind::Leaf, store)}, length, record};
 }
 
@@ -163,8 +181,9 @@ Leaf* typeIntoPieces(const Leaf* leaf, std::int32_t at, std::string_view s) {
   starts[0] = 0;
   for (std::int32_t left = leaf->length; left > 0; left -= pieces[count++].length) {
     starts[count + 1] = starts[count] + pieces[count].length;
-    if (starts[count + 1] == at && growsInItsChunk(pieces[count], m)) grown = count;
+    grown = starts[count + 1] == at ? count : grown;  // selected, not branched on
   }
+  if (grown >= 0 && !growsInItsChunk(pieces[grown], m)) grown = -1;
   Piece copy[kMaxPieces];
   std::copy(pieces, pieces + count, copy);
   if (grown >= 0) return buildLeaf(copy, count, leaf->length + m, -1, grown, s, Bytes::Copied);
