@@ -41,7 +41,13 @@ TextSummary summaryOf(const Node* node, bool units) {
   keepSummary(node, s);
   return s;
 }
+// The breaks of a subtree: what most walks ask at each level, read straight from the kept
+// summary when there is one, without copying it out.
 std::int32_t linesOf(const Node* node) {
+  while (node->kind() == NodeKind::Unary)
+    node = asUnary(node)->child;
+  if (const TextSummary* kept = keptSummary(node)) [[likely]]
+    return kept->lines;
   return summaryOf(node, false).lines;
 }
 
