@@ -58,17 +58,14 @@ std::vector<Row> tableRows(const std::string& output) {
   std::vector<Row> rows;
   for (std::size_t i = 1; i < all.size(); ++i) {
     const std::string& line = all[i];
-    std::vector<std::string> cells;
-    std::size_t at = mode;
-    for (int cell = 0; cell < 10 && at < line.size(); ++cell) {
-      const std::size_t begin = line.find_first_not_of(' ', at);
-      if (begin == std::string::npos) break;
-      at = std::min(line.find(' ', begin), line.size());
-      cells.push_back(line.substr(begin, at - begin));
-    }
-    const std::size_t check = line.find_first_not_of(' ', at);
-    rows.push_back({line.substr(0, line.find(' ')), cells.empty() ? "" : cells[0],
-                    check == std::string::npos ? "" : line.substr(check)});
+    std::istringstream cells(line.substr(std::min(mode, line.size())));
+    Row row{line.substr(0, line.find(' ')), "", ""};
+    cells >> row.mode;
+    std::string number;
+    for (int n = 0; n < 9; ++n)
+      cells >> number;
+    std::getline(cells >> std::ws, row.check);
+    rows.push_back(row);
   }
   return rows;
 }
