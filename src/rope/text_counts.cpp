@@ -18,21 +18,23 @@ namespace ropebench {
 
 namespace {
 
-// The summary of a subtree that no live finger's way enters, from the table or counted once
-// and kept (the lock held). Without `units`, its code points and units may stay uncounted:
-// a line query decodes nothing, and a summary kept that way is counted in full the first time
-// a conversion asks.
+// A leaf's summary, its text read in one view (a leaf of pieces is gathered first).
 [[gnu::noinline]] TextSummary leafSummary(const Leaf* leaf, bool units) {
   const WholeText text(leaf);
   return units ? summarize(text.view()) : summarizeLines(text.view());
 }
 
-TextSummary summaryOf(const Node* node, bool units) {
+const Node* belowPadding(const Node* node) {
   while (node->kind() == NodeKind::Unary)
     node = asUnary(node)->child;
-  if (const TextSummary* kept = keptSummary(node)) {
-    if (!units || unitsCounted(*kept)) return *kept;
-  }
+  return node;
+}
+
+TextSummary summaryOf(const Node* node, bool units);
+
+// Counts the summary of a subtree (no Unary at its top) that the table holds no usable
+// summary of, and keeps it.
+TextSummary countSummary(const Node* node, bool units) {
   TextSummary s;
   switch (node->kind()) {
     case NodeKind::Leaf:
@@ -47,8 +49,26 @@ TextSummary summaryOf(const Node* node, bool units) {
   keepSummary(node, s);
   return s;
 }
+
+// The summary of a subtree that no live finger's way enters, from the table or counted once
+// and kept (the lock held). Without `units`, its code points and units may stay uncounted:
+// a line query decodes nothing, and a summary kept that way is counted in full the first time
+// a conversion asks.
+TextSummary summaryOf(const Node* node, bool units) {
+  node = belowPadding(node);
+  if (const TextSummary* kept = keptSummary(node)) {
+    if (!units || unitsCounted(*kept)) return *kept;
+  }
+  return countSummary(node, units);
+}
+
+// Its breaks alone, which most walks ask at every level: read in place from the kept
+// summary when there is one.
 std::int32_t linesOf(const Node* node) {
-  return summaryOf(node, false).lines;
+  node = belowPadding(node);
+  if (const TextSummary* kept = keptSummary(node)) [[likely]]
+    return kept->lines;
+  return countSummary(node, false).lines;
 }
 
 // A rope as a query reads it. While the finger names a leaf, that leaf's text is the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,18 +46,26 @@ struct Row {
   std::string trace, mode, check;
 };
 
-// The table's rows, each cut at the columns the header names.
+// The table's rows. The name column is as wide as the header says; after it come the mode
+// and nine numbers, then the check, which may hold spaces. A number wider than its column
+// (a slow round of a tiny file) pushes the rest of its row right, so the cells are read
+// as words, not at the header's columns.
 std::vector<Row> tableRows(const std::string& output) {
   const std::vector<std::string> all = lines(output);
   if (all.empty()) return {};
-  const std::size_t mode = all[0].find("mode"), check = all[0].find("check");
+  const std::size_t mode = all[0].find("mode");
   EXPECT_EQ(all[0].rfind("trace", 0), 0u);
   std::vector<Row> rows;
   for (std::size_t i = 1; i < all.size(); ++i) {
     const std::string& line = all[i];
-    std::string trace = line.substr(0, line.find(' '));
-    std::string modeName = line.substr(mode, line.find(' ', mode) - mode);
-    rows.push_back({trace, modeName, line.size() > check ? line.substr(check) : ""});
+    std::istringstream cells(line.substr(std::min(mode, line.size())));
+    Row row{line.substr(0, line.find(' ')), "", ""};
+    cells >> row.mode;
+    std::string number;
+    for (int n = 0; n < 9; ++n)
+      cells >> number;
+    std::getline(cells >> std::ws, row.check);
+    rows.push_back(row);
   }
   return rows;
 }

@@ -183,7 +183,7 @@ TEST_P(FailedInsert, LeavesTheKeptRopeAsItWasAndLeaksNothing) {
 
     Node* full = nodeAt(rope, c.fullNode);
     // Fill the count to the most it may hold, so that one more reference overflows.
-    const std::uint32_t othersHolding = (Node::kSaturated >> 8) - full->refs();
+    const std::uint32_t othersHolding = Node::kSaturated / Node::kOneRef - full->refs();
     full->header += othersHolding * Node::kOneRef;
     FailureKind raised = kindRaisedBy([&] {
       if (c.handedOver) {

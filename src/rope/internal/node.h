@@ -20,18 +20,23 @@ namespace ropebench {
 enum class NodeKind : std::uint8_t { Leaf, Unary, Branch, LeafPair, Triple };
 
 struct Node {
-  // reference count << 8 | text store << 3 | kind. One word keeps a Leaf at 16 bytes.
+  // reference count << 9 | summarized << 8 | text store << 3 | kind. One word keeps a Leaf
+  // at 16 bytes.
   std::uint32_t header;
 
-  static constexpr std::uint32_t kOneRef = 1u << 8;
+  static constexpr std::uint32_t kOneRef = 1u << 9;
   // The top count marks the empty leaf, shared by every empty rope and never written, so
   // that ropes on different threads never write the same node. Other nodes stop one
   // reference below it.
-  static constexpr std::uint32_t kImmortal = 0xFFFFFFu << 8;
+  static constexpr std::uint32_t kImmortal = 0x7FFFFFu << 9;
   static constexpr std::uint32_t kSaturated = kImmortal - kOneRef;
+  // Set while the table of subtree summaries may hold one for this node
+  // (summary_cache.h), so that forgetting or asking for a node without one skips the
+  // table. Written under the table's lock, by the lineage that owns the node.
+  static constexpr std::uint32_t kSummarized = 1u << 8;
 
   NodeKind kind() const { return NodeKind(header & 7u); }
-  std::uint32_t refs() const { return header >> 8; }
+  std::uint32_t refs() const { return header >> 9; }
   bool isShared() const { return header >= 2 * kOneRef; }
 };
 

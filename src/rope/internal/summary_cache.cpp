@@ -19,14 +19,17 @@ struct Slot {
 class SummaryTable {
  public:
   const TextSummary* find(const Node* node) const {
-    if (slots_.empty()) return nullptr;
+    if (!(node->header & Node::kSummarized)) return nullptr;
     for (std::size_t i = home(node);; i = next(i)) {
       if (slots_[i].node == node) return &slots_[i].summary;
       if (slots_[i].node == nullptr) return nullptr;
     }
   }
 
+  // Not for the immortal empty leaf, which is never written: it is counted afresh.
   void insert(const Node* node, const TextSummary& summary) {
+    if (node->header >= Node::kImmortal) return;
+    const_cast<Node*>(node)->header |= Node::kSummarized;  // a cache mark, like the count
     if ((used_ + 1) * 4 > slots_.size() * 3) grow();
     std::size_t i = home(node);
     while (slots_[i].node != nullptr && slots_[i].node != node)
@@ -37,7 +40,8 @@ class SummaryTable {
 
   void erase(const Node* node) {
     ++forgets_;
-    if (used_ == 0) return;
+    if (!(node->header & Node::kSummarized)) return;
+    const_cast<Node*>(node)->header &= ~Node::kSummarized;
     std::size_t i = home(node);
     while (slots_[i].node != node) {
       if (slots_[i].node == nullptr) return;

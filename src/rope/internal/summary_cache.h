@@ -14,7 +14,10 @@
 //
 // One table for every thread, behind a lock: a rope may be handed to another thread, and
 // whatever frees or writes its nodes there must reach the summaries that this thread keeps.
-// Until the first query nothing is kept, and each place above costs one test.
+// Until the first query nothing is kept, and each place above costs one test. A node with a
+// summary in the table carries Node::kSummarized, so that forgetting a node without one
+// (most of them: no query keeps the nodes on a finger's way) and asking for one the table
+// does not hold cost a test of its header, not a probe of the table.
 #pragma once
 
 #include <atomic>

@@ -105,6 +105,22 @@ int breaksIn(__m128i breaks) {
 
 void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
                std::int32_t& lines, std::int32_t& lastBreak) {
+  // Sixty-four bytes a step where they are all to be counted: one mask, one sum.
+  for (; to - from >= 64 && from + 64 <= readable; from += 64) {
+    const __m128i b0 = breakBytes(base + from), b1 = breakBytes(base + from + 16);
+    const __m128i b2 = breakBytes(base + from + 32), b3 = breakBytes(base + from + 48);
+    const std::uint64_t mask = std::uint64_t(unsigned(_mm_movemask_epi8(b0))) |
+                               std::uint64_t(unsigned(_mm_movemask_epi8(b1))) << 16 |
+                               std::uint64_t(unsigned(_mm_movemask_epi8(b2))) << 32 |
+                               std::uint64_t(unsigned(_mm_movemask_epi8(b3))) << 48;
+    if (mask == 0) continue;
+    // Each lane holds minus its matches, at most four: negated, a sum of bytes.
+    const __m128i matches =
+        _mm_sub_epi8(_mm_setzero_si128(), _mm_add_epi8(_mm_add_epi8(b0, b1), _mm_add_epi8(b2, b3)));
+    const __m128i sums = _mm_sad_epu8(matches, _mm_setzero_si128());
+    lines += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+    lastBreak = from + 64 - std::countl_zero(mask);
+  }
   while (from < to) {
     if (from + 16 > readable) {
       for (; from < to; ++from) {
