@@ -117,6 +117,33 @@ TEST(RopeThreads, RopesOfDifferentLineagesAreAskedOnTwoThreadsAtOnce) {
   EXPECT_EQ(together[1], alone[1]);
 }
 
+// A first insert longer than a leaf keeps the empty leaf that every empty rope shares at
+// the end of the tree, so ropes of different lineages all hold that one node: asking them
+// for their counts on two threads at once must never write it (ThreadSanitizer watches).
+TEST(RopeThreads, RopesHoldingTheSharedEmptyLeafAreAskedOnTwoThreadsAtOnce) {
+  const auto askAll = [](char fill) {
+    std::vector<std::int32_t> answers;
+    for (int round = 0; round < 200; ++round) {
+      const std::string text = std::string(1100 + round, fill) + "\n\xC3\xA9\n";
+      Rope rope = insert(emptyRope(), 0, text);
+      answers.push_back(lineCount(rope));
+      answers.push_back(codePoints(rope));
+      answers.push_back(lineOf(rope, rope.length()));
+      answers.push_back(lineStart(rope, 2));
+      answers.push_back(byteToUtf16(rope, rope.length() - 1));
+    }
+    return answers;
+  };
+  const std::vector<std::int32_t> alone[2] = {askAll('a'), askAll('\n')};
+  std::vector<std::int32_t> together[2];
+  std::thread first([&] { together[0] = askAll('a'); });
+  std::thread second([&] { together[1] = askAll('\n'); });
+  first.join();
+  second.join();
+  EXPECT_EQ(together[0], alone[0]);
+  EXPECT_EQ(together[1], alone[1]);
+}
+
 // A program that starts threads again and again: what an ended thread's pools held is
 // what the next thread builds from, so the process's pool memory stays at what one
 // thread needs instead of growing with every thread.
