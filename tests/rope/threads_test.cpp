@@ -79,6 +79,20 @@ TEST(RopeThreads, RopesThatShareNoNodeAreBuiltOnTwoThreadsAtOnce) {
   }
 }
 
+// Runs each of two askers alone, then both on two threads at once, and expects the same
+// answers.
+template <class AskA, class AskB>
+void expectTheSameOnTwoThreadsAtOnce(const AskA& askA, const AskB& askB) {
+  const std::vector<std::int32_t> alone[2] = {askA(), askB()};
+  std::vector<std::int32_t> together[2];
+  std::thread first([&] { together[0] = askA(); });
+  std::thread second([&] { together[1] = askB(); });
+  first.join();
+  second.join();
+  EXPECT_EQ(together[0], alone[0]);
+  EXPECT_EQ(together[1], alone[1]);
+}
+
 // The counting queries keep their summaries in one table for the process: ropes of different
 // lineages, asked on two threads at once while their edits free and rewrite nodes, answer as
 // they do alone, and a rope asked on one thread is edited and asked on the next.
@@ -106,15 +120,28 @@ TEST(RopeThreads, RopesOfDifferentLineagesAreAskedOnTwoThreadsAtOnce) {
     }).join();
     return answers;
   };
-  const Trace* traces[2] = {&traces::rust23, &traces::automerge};
-  const std::vector<std::int32_t> alone[2] = {askAll(*traces[0]), askAll(*traces[1])};
-  std::vector<std::int32_t> together[2];
-  std::thread first([&] { together[0] = askAll(*traces[0]); });
-  std::thread second([&] { together[1] = askAll(*traces[1]); });
-  first.join();
-  second.join();
-  EXPECT_EQ(together[0], alone[0]);
-  EXPECT_EQ(together[1], alone[1]);
+  expectTheSameOnTwoThreadsAtOnce([&] { return askAll(traces::rust23); },
+                                  [&] { return askAll(traces::automerge); });
+}
+
+// A first insert longer than a leaf keeps the empty leaf that every empty rope shares at
+// the end of the tree, so ropes of different lineages all hold that one node: asking them
+// for their counts on two threads at once must never write it (ThreadSanitizer watches).
+TEST(RopeThreads, RopesHoldingTheSharedEmptyLeafAreAskedOnTwoThreadsAtOnce) {
+  const auto askAll = [](char fill) {
+    std::vector<std::int32_t> answers;
+    for (int round = 0; round < 200; ++round) {
+      const std::string text = std::string(1100 + round, fill) + "\n\xC3\xA9\n";
+      Rope rope = insert(emptyRope(), 0, text);
+      answers.push_back(lineCount(rope));
+      answers.push_back(codePoints(rope));
+      answers.push_back(lineOf(rope, rope.length()));
+      answers.push_back(lineStart(rope, 2));
+      answers.push_back(byteToUtf16(rope, rope.length() - 1));
+    }
+    return answers;
+  };
+  expectTheSameOnTwoThreadsAtOnce([&] { return askAll('a'); }, [&] { return askAll('\n'); });
 }
 
 // A program that starts threads again and again: what an ended thread's pools held is

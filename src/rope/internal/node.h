@@ -38,6 +38,7 @@ struct Node {
   NodeKind kind() const { return NodeKind(header & 7u); }
   std::uint32_t refs() const { return header >> 9; }
   bool isShared() const { return header >= 2 * kOneRef; }
+  bool summarized() const { return (header & kSummarized) != 0; }
 };
 
 struct Leaf : Node {

@@ -19,7 +19,7 @@ struct Slot {
 class SummaryTable {
  public:
   const TextSummary* find(const Node* node) const {
-    if (!(node->header & Node::kSummarized)) return nullptr;
+    if (!node->summarized()) return nullptr;
     for (std::size_t i = home(node);; i = next(i)) {
       if (slots_[i].node == node) return &slots_[i].summary;
       if (slots_[i].node == nullptr) return nullptr;
@@ -40,7 +40,7 @@ class SummaryTable {
 
   void erase(const Node* node) {
     ++forgets_;
-    if (!(node->header & Node::kSummarized)) return;
+    if (!node->summarized()) return;
     const_cast<Node*>(node)->header &= ~Node::kSummarized;
     std::size_t i = home(node);
     while (slots_[i].node != node) {
