@@ -55,12 +55,13 @@ void writeAtFinger(Finger& f, std::int32_t at, std::string_view s, Bytes bytes) 
 // The shape-keeping insert with some node on the way shared: the path from the first
 // shared node down is copied around a new leaf (path_copy.h).
 void copySharedPath(NodeRef& root, Node* const* levels, std::size_t depth, std::size_t firstShared,
-                    Leaf* leaf, std::int32_t p, std::string_view text, Bytes bytes) {
+                    Leaf* leaf, std::int32_t p, std::string_view text, Bytes bytes,
+                    OldBytes oldBytes) {
   const std::int32_t m = std::int32_t(text.size());
   reservePathCopy(depth - firstShared);
   countLeafRow(p, leaf->length);
   const std::int32_t at = offsetInLeaf(p, leaf->length);
-  Node* top = m > 0 ? newLeafWith(leaf, at, text, bytes)
+  Node* top = m > 0 ? newLeafWith(leaf, at, text, bytes, oldBytes)
                     : rewriteLeaf(NodeRef::share(leaf), at, text, true, bytes).release();
   copyPathAround(root, levels, depth, firstShared, top, m);
 }
@@ -105,7 +106,8 @@ struct RopeInserter {
                                               std::string_view text, Bytes bytes,
                                               std::int32_t newLength) {
     PathStack path;
-    const auto [node, depth, p] = recordWay(path, rope.root_.get(), position);
+    const Way way = recordWay(path, rope.root_.get(), position);
+    const auto [node, depth, p, headers] = way;
     Node** levels = path.entries();
     if (node->kind() != NodeKind::Leaf ||
         !keepsShape(asLeaf(node), levels, depth, newLength - rope.length_)) {
@@ -113,7 +115,8 @@ struct RopeInserter {
       return;
     }
     if (rope.finger_) forgetFinger(*rope.finger_);
-    copySharedPath(rope.root_, levels, depth, 0, asLeaf(node), p, text, bytes);
+    copySharedPath(rope.root_, levels, depth, 0, asLeaf(node), p, text, bytes,
+                   oldBytesFor(way, levels));
     rope.length_ = newLength;
   }
 
@@ -179,7 +182,9 @@ void RopeInserter::outOfLine(Rope& rope, std::int32_t position, std::string_view
     std::size_t firstShared = 0;
     while (firstShared < depth && !untagged(levels[firstShared])->isShared())
       ++firstShared;
-    copySharedPath(rope.root_, levels, depth, firstShared, leaf, p, text, bytes);
+    // The node at firstShared is held twice: a version kept holds it.
+    copySharedPath(rope.root_, levels, depth, firstShared, leaf, p, text, bytes,
+                   OldBytes::AsPieces);
   }
   rope.length_ = newLength;
 }

@@ -37,7 +37,7 @@ Halves splitTree(NodeRef node, std::int32_t length, std::int32_t at) {
       NodeRef back = pieceOf(asLeaf(node.get()), at, length);
       halves.back = {std::move(back), length - at, 0};
       forgetSummary(node.get());  // an unshared leaf is cut where it lies
-      halves.front = {cutLeaf(std::move(node), at, length - at), at, 0};
+      halves.front = {cutLeaf(std::move(node), at, length - at, OldBytes::AsPieces), at, 0};
       return halves;
     }
     case NodeKind::Unary: {

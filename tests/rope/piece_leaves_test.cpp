@@ -142,10 +142,12 @@ TEST(PieceLeaves, EveryKeptVersionReadsAsItsModel) {
 }
 
 // A run of typing over kept versions adds no piece per keystroke: the bytes go behind the
-// last ones in a shared chunk, and a version costs one small record besides its path.
+// last ones in a shared chunk, and a version costs one small record besides its path. The
+// first edit meets a way nobody else holds yet, as an edit whose old version goes does, and
+// copies its leaf; from the second on, the older versions hold the leaf's sibling.
 TEST(PieceLeaves, TypingIntoKeptVersionsSharesOneChunkPerRun) {
-  const std::string start(800, 'a');
-  std::vector<Rope> versions{insert(emptyRope(), 0, start)};
+  std::vector<Rope> versions{test_support::parseRope("B(800,L(800),L(800))")};
+  const std::string start = documentOf(versions.front());
   const Live before = live();
   std::string model = start;
   for (int i = 0; i < 128; ++i) {
@@ -153,13 +155,40 @@ TEST(PieceLeaves, TypingIntoKeptVersionsSharesOneChunkPerRun) {
     model.insert(std::size_t(400 + i), 1, char('A' + i % 26));
   }
   const Live after = live();
-  // Each version: its leaf node and its record. Two chunks of 64 bytes hold the run.
+  // Each version: its Branch, its leaf node and the leaf's buffer, a copy for the first and
+  // a record of pieces for the rest. Two chunks of 64 bytes hold the other 127 keystrokes.
   EXPECT_EQ(after.buffers - before.buffers, 128u + 2u);
-  EXPECT_EQ(after.nodes - before.nodes, 128u + 2u);
+  EXPECT_EQ(after.nodes - before.nodes, 2 * 128u + 2u);
   EXPECT_EQ(leafKinds(versions.back()).mostPieces, 4) << "front, two chunks' runs, back";
+  EXPECT_EQ(leafKinds(versions[1]).pieceLeaves, 0) << "the first edit copies";
   EXPECT_EQ(documentOf(versions.back()), model);
   EXPECT_EQ(documentOf(versions[1]), start.substr(0, 400) + "A" + start.substr(400));
   EXPECT_EQ(documentOf(versions.front()), start);
+}
+
+// An edit whose old version goes when it returns (as when a caller keeps one version and
+// replaces it by each edit) copies the edited leaf: pieces would keep the old leaf alive for
+// nothing. Inserts and erases alike, at the same spot and after a jump.
+TEST(PieceLeaves, AnEditWhoseOldVersionGoesCopiesItsLeaf) {
+  const Live atStart = live();
+  {
+    Rope rope = test_support::parseRope("B(800,L(800),L(800))");
+    std::string model = documentOf(rope);
+    for (int i = 0; i < 200; ++i) {
+      const std::int32_t at = i % 50 == 49 ? 1200 : 400 + i % 50;
+      Rope next = i % 4 == 3 ? erase(rope, at, 1) : insert(rope, at, "x");
+      if (i % 4 == 3) {
+        model.erase(std::size_t(at), 1);
+      } else {
+        model.insert(std::size_t(at), "x");
+      }
+      rope = std::move(next);
+      ASSERT_EQ(leafKinds(rope).pieceLeaves, 0) << "edit " << i;
+    }
+    EXPECT_EQ(documentOf(rope), model);
+    EXPECT_EQ(live().nodes - atStart.nodes, 3u) << "the rope's Branch and two leaves";
+  }
+  EXPECT_EQ(live(), atStart);
 }
 
 // A version handed over after the others are gone is edited in place: the finger first
@@ -167,16 +196,19 @@ TEST(PieceLeaves, TypingIntoKeptVersionsSharesOneChunkPerRun) {
 TEST(PieceLeaves, TheFingerGathersALeafOfPiecesBeforeWritingIt) {
   const Live atStart = live();
   {
-    Rope older = insert(emptyRope(), 0, std::string(900, 'a'));
-    Rope rope = insert(older, 450, "xyz");
+    Rope oldest = test_support::parseRope("B(900,L(900),L(900))");
+    const std::string start = documentOf(oldest);
+    Rope older = insert(oldest, 450, "xy");  // copied: nobody else holds the way yet
+    Rope rope = insert(older, 452, "z");     // the older versions hold the leaf's sibling
     ASSERT_EQ(leafKinds(rope).pieceLeaves, 1);
+    oldest = emptyRope();
     older = emptyRope();  // its leaf lives on as the pieces' source
     for (int i = 0; i < 10; ++i)
       insertInto(rope, 453 + i, "b");
     EXPECT_EQ(leafKinds(rope).pieceLeaves, 0);
     EXPECT_EQ(documentOf(rope),
-              std::string(450, 'a') + "xyz" + std::string(10, 'b') + std::string(450, 'a'));
-    EXPECT_EQ(live().nodes - atStart.nodes, 1u) << "only the rope's own leaf is left";
+              start.substr(0, 450) + "xyz" + std::string(10, 'b') + start.substr(450));
+    EXPECT_EQ(live().nodes - atStart.nodes, 3u) << "only the rope's Branch and leaves are left";
   }
   EXPECT_EQ(live(), atStart);
 }

@@ -68,7 +68,7 @@ EditResult eraseFromNode(NodeRef node, std::int32_t p, std::int32_t count) {
     return EditResult::node(Mode::Emptied, emptyLeaf());
   }
   countRule(Rule::E2);
-  return sameShape(cutLeaf(std::move(node), p, count));
+  return sameShape(cutLeaf(std::move(node), p, count, OldBytes::AsPieces));
 }
 
 }  // namespace ropebench

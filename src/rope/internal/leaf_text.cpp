@@ -71,11 +71,14 @@ NodeRef leafOf(std::string_view s, Bytes bytes) {
   return bytes == Bytes::Borrowable ? makeBorrowedLeaf(s) : makeOwnedLeaf(s);
 }
 
-Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s, Bytes bytes) {
+Leaf* newLeafWith(const Leaf* leaf, std::int32_t at, std::string_view s, Bytes bytes,
+                  OldBytes old) {
   const std::int32_t n = leaf->length;
   const std::int32_t m = std::int32_t(s.size());
   if (n == 0) return asLeaf(leafOf(s, bytes).release());
-  if (Leaf* pieces = newPieceLeaf(leaf, at, s, at, bytes)) return pieces;
+  if (old == OldBytes::AsPieces) {
+    if (Leaf* pieces = newPieceLeaf(leaf, at, s, at, bytes)) return pieces;
+  }
   TextStore store;
   char* text = allocateText(n + m, store);
   copyLeafText(leaf, 0, at, text);
@@ -95,7 +98,7 @@ NodeRef pieceOf(const Leaf* leaf, std::int32_t from, std::int32_t to) {
   return makeOwnedLeaf(piece);
 }
 
-NodeRef cutLeaf(NodeRef leaf, std::int32_t p, std::int32_t count) {
+NodeRef cutLeaf(NodeRef leaf, std::int32_t p, std::int32_t count, OldBytes oldBytes) {
   Leaf* old = asLeaf(leaf.get());
   const std::int32_t n = old->length;
   const std::int32_t end = p + count;
@@ -118,7 +121,8 @@ NodeRef cutLeaf(NodeRef leaf, std::int32_t p, std::int32_t count) {
     return leaf;
   }
   const bool narrowed = p == 0 || end == n;
-  if (!(borrowed && narrowed)) {  // a narrower borrowed view costs less than pieces
+  // A narrower borrowed view costs less than pieces.
+  if (oldBytes == OldBytes::AsPieces && !(borrowed && narrowed)) {
     if (Leaf* pieces = newPieceLeaf(old, p, {}, end, Bytes::Copied)) return NodeRef::adopt(pieces);
   }
   if (p == 0) return pieceOf(old, end, n);

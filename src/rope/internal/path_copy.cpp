@@ -71,8 +71,10 @@ void copyPathAround(NodeRef& root, Node* const* levels, std::size_t depth, std::
 [[gnu::noinline]] Way recordWay(PathStack& path, Node* node, std::int32_t p) {
   Node** levels = path.entries();
   std::size_t depth = 0, capacity = path.capacity();
+  std::uint32_t header = node->header;
+  std::uint32_t below = 0;
   for (;;) {
-    const NodeKind kind = node->kind();
+    const NodeKind kind = NodeKind(header & 7u);
     if (kind == NodeKind::Branch) {
       Branch* b = asBranch(node);
       const std::int32_t k = b->leftLength;
@@ -84,8 +86,10 @@ void copyPathAround(NodeRef& root, Node* const* levels, std::size_t depth, std::
       levels[depth++] = node;
       node = asUnary(node)->child;
     } else {
-      return {node, depth, p};
+      return {node, depth, p, below};
     }
+    header = node->header;
+    below |= header;
     if (depth == capacity) [[unlikely]] {
       levels = path.grow(depth);
       capacity = path.capacity();

@@ -139,11 +139,7 @@ Leaf* buildLeaf(Piece* pieces, int count, std::int32_t length, int fresh, int gr
 
 }  // namespace
 
-void copyLeafText(const Leaf* leaf, std::int32_t from, std::int32_t to, char* into) {
-  if (!holdsPieces(leaf)) {
-    if (to > from) std::memcpy(into, leaf->bytes + from, std::size_t(to - from));
-    return;
-  }
+void copyPiecesText(const Leaf* leaf, std::int32_t from, std::int32_t to, char* into) {
   std::int32_t start = 0;
   const Piece* piece = piecesOf(leaf);
   for (; start < to; start += (piece++)->length) {

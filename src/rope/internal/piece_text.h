@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "memory/memory.h"
@@ -76,7 +77,14 @@ inline int pieceCount(const Leaf* leaf) {
 }
 
 // Copies bytes [from, to) of the leaf's text to `into`.
-void copyLeafText(const Leaf* leaf, std::int32_t from, std::int32_t to, char* into);
+void copyPiecesText(const Leaf* leaf, std::int32_t from, std::int32_t to, char* into);
+inline void copyLeafText(const Leaf* leaf, std::int32_t from, std::int32_t to, char* into) {
+  if (!holdsPieces(leaf)) [[likely]] {
+    std::memcpy(into, leaf->bytes + from, std::size_t(to - from));
+    return;
+  }
+  copyPiecesText(leaf, from, to, into);
+}
 
 // The leaf's text as one view: its own bytes, or its pieces gathered here (a leaf of pieces
 // holds at most MaxLeafLength bytes).
