@@ -141,6 +141,101 @@ TEST(PieceLeaves, EveryKeptVersionReadsAsItsModel) {
   EXPECT_EQ(live(), atStart) << "the pieces, their sources or the chunks outlived every version";
 }
 
+// Every public call at random over a pool of versions that share pieces: edits that keep
+// the version they start from, edits in place of a version handed over (the finger gathers
+// the leaf first), erases in place, splits, slices and concatenations of two versions, and
+// versions dropped at random, so that sources go while pieces of them live on.
+TEST(PieceLeaves, EveryCallOnVersionsThatSharePiecesMatchesItsModel) {
+  static const std::string letters = [] {
+    std::string text(1 << 12, ' ');
+    std::mt19937 random(5);
+    for (char& c : text)
+      c = random() % 17 == 0 ? '\n' : char('a' + random() % 26);
+    return text;
+  }();
+  const Live atStart = live();
+  for (unsigned seed = 0; seed < 3; ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(100 + seed);
+    auto below = [&](std::uint32_t bound) { return std::int32_t(random() % bound); };
+    std::vector<std::pair<Rope, std::string>> pool;
+    pool.emplace_back(insert(emptyRope(), 0, letters.substr(0, 2500)), letters.substr(0, 2500));
+    std::int32_t cursor = 1200;
+    int pieceLeaves = 0;
+    for (int step = 0; step < 3000; ++step) {
+      SCOPED_TRACE(testing::Message() << "step " << step);
+      const std::size_t i =
+          below(4) == 0 ? std::size_t(below(std::uint32_t(pool.size()))) : pool.size() - 1;
+      Rope rope = pool[i].first;
+      std::string model = pool[i].second;
+      const auto n = std::int32_t(model.size());
+      if (below(10) == 0) cursor = below(std::uint32_t(n) + 1);
+      cursor = std::clamp(cursor, 0, n);
+      const std::int32_t length = below(3) == 0 ? 1 + below(200) : 1;
+      const std::string text = letters.substr(std::size_t(below(2000)), std::size_t(length));
+      const int op = below(100);
+      if (op < 45) {  // typing over a kept version
+        rope = insert(rope, cursor, text);
+        model.insert(std::size_t(cursor), text);
+        cursor += length;
+      } else if (op < 60) {  // typing in place, the version handed over half the time
+        if (below(2) == 0) pool[i] = {};
+        insertInto(rope, cursor, text);
+        model.insert(std::size_t(cursor), text);
+        cursor += length;
+      } else if (op < 80) {  // a backspace or a cut, kept or in place
+        const std::int32_t from = std::max(0, cursor - length);
+        const std::int32_t count = std::min(length, n - from);
+        if (op < 70) {
+          rope = erase(rope, from, length);
+        } else {
+          if (below(2) == 0) pool[i] = {};
+          eraseFrom(rope, from, length);
+        }
+        model.erase(std::size_t(from), std::size_t(count));
+        cursor = from;
+      } else if (op < 88) {  // a split, one half kept
+        const std::int32_t at = below(std::uint32_t(n) + 1);
+        auto [front, back] = split(rope, at);
+        if (below(2) == 0) {
+          rope = std::move(front);
+          model.resize(std::size_t(at));
+        } else {
+          rope = std::move(back);
+          model.erase(0, std::size_t(at));
+        }
+      } else if (op < 94) {  // a slice
+        const std::int32_t from = below(std::uint32_t(n) + 1);
+        const std::int32_t to = from + below(std::uint32_t(n - from) + 1);
+        rope = slice(rope, from, to);
+        model = model.substr(std::size_t(from), std::size_t(to - from));
+      } else {  // two versions joined, when the sum stays small
+        const std::size_t j = std::size_t(below(std::uint32_t(pool.size())));
+        if (model.size() + pool[j].second.size() > 20000) continue;
+        rope = concat(rope, pool[j].first);
+        model += pool[j].second;
+      }
+      pieceLeaves += leafKinds(rope).pieceLeaves > 0;
+      if (step % 20 == 0) {
+        const auto size = std::uint32_t(model.size());
+        const std::int32_t from = below(size + 1);
+        const std::int32_t to = from + below(size - std::uint32_t(from) + 1);
+        expectReadsAs(rope, model, from, to);
+        ASSERT_EQ(treeFault(rope, TreeChecks::All), "");
+      }
+      if (model.size() < 200) continue;  // too short to keep: the next step starts elsewhere
+      pool.emplace_back(std::move(rope), std::move(model));
+      if (pool.size() > 60) pool.erase(pool.begin() + below(50));  // older versions go
+    }
+    EXPECT_GT(pieceLeaves, 600) << "few versions held leaves of pieces";
+    for (const auto& [version, model] : pool) {
+      ASSERT_EQ(documentOf(version), model);
+      ASSERT_EQ(treeFault(version, TreeChecks::All), "");
+    }
+  }
+  EXPECT_EQ(live(), atStart) << "the pieces, their sources or the chunks outlived every version";
+}
+
 // A run of typing over kept versions adds no piece per keystroke: the bytes go behind the
 // last ones in a shared chunk, and a version costs one small record besides its path. The
 // first edit meets a way nobody else holds yet, as an edit whose old version goes does, and
