@@ -180,6 +180,7 @@ class Reader {
 // A leaf reached by a descent: its text, where it starts, the counts of the document before
 // it standing alone (only its breaks unless asked for more), and the bytes right after it.
 struct Spot {
+  const Leaf* leaf = nullptr;
   std::string_view text;
   std::int32_t start = 0;
   TextSummary before;
@@ -211,7 +212,8 @@ Spot leafAt(const Reader& reader, std::int32_t at, Need need) {
         node = b->right;
       }
     } else if (node->kind() == NodeKind::Leaf) {
-      spot.text = reader.text(asLeaf(node));
+      spot.leaf = asLeaf(node);
+      spot.text = reader.text(spot.leaf);
       return spot;
     } else {
       raiseAuxConstructor();
@@ -267,12 +269,130 @@ Spot leafByCount(const Reader& reader, std::int32_t target, Count count) {
         node = b->right;
       }
     } else if (node->kind() == NodeKind::Leaf) {
-      spot.text = reader.text(asLeaf(node));
+      spot.leaf = asLeaf(node);
+      spot.text = reader.text(spot.leaf);
       return spot;
     } else {
       raiseAuxConstructor();
     }
   }
+}
+
+// The long leaf the last questions read from its front, the forgets then, and how many
+// questions in a row found it so: asked a third time while nothing was forgotten, it gets an
+// index. A long leaf that edits change between keystrokes (whose two questions, lineOf and
+// lineStart, both read it) is read from its front every time, as it would be without one,
+// rather than counted whole for an index the next edit drops. Read and written with the
+// lock held.
+struct LeafSeen {
+  const Node* leaf = nullptr;
+  std::uint64_t forgets = 0;
+  int questions = 0;
+};
+LeafSeen lastLongLeaf;
+
+// The spans of a long leaf's text (summary_cache.h), its breaks alone unless `units`: kept,
+// or counted on the third question in a row about the unchanged leaf (with the leaf's summary
+// kept beside them); nullptr otherwise, and for a short leaf. Never the finger's leaf, which
+// holds at most 1024 bytes.
+[[gnu::noinline]] const LeafIndex* indexOfLong(const Leaf* leaf, std::string_view text,
+                                               bool units) {
+  const LeafIndex* kept = keptLeafIndex(leaf);
+  if (kept != nullptr && (!units || unitsCounted(kept->back()))) return kept;
+  const std::uint64_t forgets = summaryForgets();
+  if (lastLongLeaf.leaf != leaf || lastLongLeaf.forgets != forgets) {
+    lastLongLeaf = {leaf, forgets, 1};
+    return nullptr;
+  }
+  if (++lastLongLeaf.questions < 3) return nullptr;
+  LeafIndex index;
+  index.reserve(text.size() / kIndexSpan + 1);
+  TextSummary prefix;
+  index.push_back(prefix);
+  std::size_t at = 0;
+  for (; at + kIndexSpan <= text.size(); at += kIndexSpan) {
+    const std::string_view span = text.substr(at, kIndexSpan);
+    prefix = join(prefix, units ? summarize(span) : summarizeLines(span));
+    index.push_back(prefix);
+  }
+  const std::string_view rest = text.substr(at);
+  keepSummary(leaf, join(prefix, units ? summarize(rest) : summarizeLines(rest)));
+  return &keepLeafIndex(leaf, std::move(index));
+}
+
+inline const LeafIndex* indexOf(const Leaf* leaf, std::string_view text, bool units) {
+  return indexedLength(std::int32_t(text.size())) ? indexOfLong(leaf, text, units) : nullptr;
+}
+
+std::size_t spanCount(std::size_t bytes) {
+  return (bytes + kIndexSpan - 1) / kIndexSpan;
+}
+
+// The first bytes of text from `at` on, then `after`.
+Edge edgeFrom(std::string_view text, std::size_t at, Edge after) {
+  return frontOf(summarize(text.substr(at, 3)).head, after);
+}
+
+// A spot in a long leaf narrowed to span j of its text, as if the span were the leaf: the
+// counts before it joined from the index, the bytes after it from the leaf or past it.
+void narrowToSpan(Spot& spot, const LeafIndex& index, std::size_t j, Need need) {
+  const std::size_t from = j * kIndexSpan;
+  const std::size_t to = std::min(spot.text.size(), from + kIndexSpan);
+  if (need == Need::Units) {
+    spot.before = join(spot.before, index[j]);
+    spot.after = edgeFrom(spot.text, to, spot.after);
+  } else {
+    spot.before.lines += index[j].lines;
+  }
+  spot.start += std::int32_t(from);
+  spot.text = spot.text.substr(from, to - from);
+}
+
+// The same for the span holding text offset q of the spot's leaf, where it has an index.
+void narrowAt(Spot& spot, std::int32_t q, Need need) {
+  const LeafIndex* index = indexOf(spot.leaf, spot.text, need == Need::Units);
+  if (index == nullptr) return;
+  const std::size_t j = std::min(std::size_t(q) / kIndexSpan, spanCount(spot.text.size()) - 1);
+  narrowToSpan(spot, *index, j, need);
+}
+
+// The same for the span in which the document's count first passes `target`, found as the
+// descent finds a side at a Branch (a code point or unit count, not the lines).
+void narrowByCount(Spot& spot, std::int32_t target, Count count) {
+  const LeafIndex* kept = indexOf(spot.leaf, spot.text, true);
+  if (kept == nullptr) return;
+  const LeafIndex& index = *kept;
+  std::size_t lo = 0, hi = spanCount(spot.text.size()) - 1;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;  // is the target before the end of span mid?
+    const TextSummary joined = join(spot.before, index[mid + 1]);
+    const Edge afterEnd = edgeFrom(spot.text, (mid + 1) * kIndexSpan, spot.after);
+    if (target < countOf(joined, count) + countOf(seamCounts(joined.tail, afterEnd), count)) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  narrowToSpan(spot, index, lo, Need::Units);
+}
+
+// The offset after the k-th break (counted from 1) of a leaf's text, or -1 when it holds
+// fewer; a leaf with an index reads only the span that holds it.
+std::int32_t afterNthBreak(const Leaf* leaf, std::string_view text, std::int32_t k) {
+  std::size_t from = 0;
+  if (const LeafIndex* kept = indexOf(leaf, text, false)) {
+    const LeafIndex& index = *kept;
+    // The last span whose front holds fewer than k breaks.
+    const auto past = std::lower_bound(
+        index.begin() + 1, index.end(), k,
+        [](const TextSummary& prefix, std::int32_t breaks) { return prefix.lines < breaks; });
+    const std::size_t j = std::size_t(past - index.begin()) - 1;
+    from = j * kIndexSpan;
+    k -= index[j].lines;
+    text = text.substr(from, past == index.end() ? std::string_view::npos : kIndexSpan);
+  }
+  const std::int32_t i = nthBreak(text.data(), text.size(), k);
+  return i < 0 ? -1 : std::int32_t(from) + i + 1;
 }
 
 // A leaf decoded in the document: for each byte, the UTF-16 units of the code point it
@@ -343,6 +463,23 @@ void scanAtFinger(const Finger& f, std::int32_t from, std::int32_t to, LeafLines
 std::int32_t afterLastBreakIn(std::string_view text) {
   const void* last = memrchr(text.data(), '\n', text.size());
   return std::int32_t(static_cast<const char*>(last) - text.data()) + 1;
+}
+
+// The offset after the last break of a leaf's text that holds one.
+[[gnu::noinline]] std::int32_t afterLastBreakOfLong(const Leaf* leaf, std::string_view text) {
+  const LeafIndex* kept = indexOfLong(leaf, text, false);
+  if (kept == nullptr) return afterLastBreakIn(text);
+  const LeafIndex& index = *kept;
+  const std::size_t tail = (index.size() - 1) * kIndexSpan;
+  const std::string_view rest = text.substr(tail);
+  if (std::memchr(rest.data(), '\n', rest.size()) != nullptr) {
+    return std::int32_t(tail) + afterLastBreakIn(rest);
+  }
+  return afterNthBreak(leaf, text, index.back().lines);
+}
+inline std::int32_t afterLastBreakOf(const Leaf* leaf, std::string_view text) {
+  return indexedLength(std::int32_t(text.size())) ? afterLastBreakOfLong(leaf, text)
+                                                  : afterLastBreakIn(text);
 }
 
 // Walks the finger's way from the root down to its leaf and calls visit(b) at every Branch b
@@ -457,7 +594,7 @@ std::int32_t offsetInFinger(const Finger* f, std::int32_t at) {
       node = right ? b->right : b->left;
     } else {
       const WholeText text(asLeaf(node));
-      return start + afterLastBreakIn(text.view());
+      return start + afterLastBreakOf(asLeaf(node), text.view());
     }
   }
 }
@@ -484,9 +621,9 @@ LineAnswer lastAnswer;
   }
   const Reader reader(rope);
   const Spot spot = leafByCount(reader, line, Count::Lines);
-  const std::int32_t i = nthBreak(spot.text.data(), spot.text.size(), line - spot.before.lines);
+  const std::int32_t after = afterNthBreak(spot.leaf, spot.text, line - spot.before.lines);
   // A line past the last lands in the last leaf, which holds too few breaks: the end.
-  return i < 0 ? RopeCounter::length(rope) : spot.start + i + 1;
+  return after < 0 ? RopeCounter::length(rope) : spot.start + after;
 }
 
 // Where the last break of `node`'s subtree, which holds one, ends; the subtree starts at
@@ -502,9 +639,21 @@ std::int32_t afterLastBreak(const Reader& reader, const Node* node, std::int32_t
       node = right ? b->right : b->left;
     } else {
       const std::string_view text = reader.text(asLeaf(node));
-      return start + afterLastBreakIn(text);
+      return start + afterLastBreakOf(asLeaf(node), text);
     }
   }
+}
+
+// In a long leaf with an index, narrows `text` (the leaf's) to the span holding offset q and
+// moves `start` to the span's front; returns the breaks before the span.
+[[gnu::noinline]] std::int32_t spanHolding(const Leaf* leaf, std::int32_t q, std::int32_t& start,
+                                           std::string_view& text) {
+  const LeafIndex* index = indexOfLong(leaf, text, false);
+  if (index == nullptr) return 0;
+  const std::size_t j = std::min(std::size_t(q) / kIndexSpan, spanCount(text.size()) - 1);
+  start += std::int32_t(j * kIndexSpan);
+  text = text.substr(j * kIndexSpan, kIndexSpan);
+  return (*index)[j].lines;
 }
 
 // The line holding byte `at` (0 < at <= length), read from the leaf holding byte at - 1, so
@@ -539,13 +688,20 @@ std::int32_t afterLastBreak(const Reader& reader, const Node* node, std::int32_t
       break;
     }
   }
-  const std::string_view text = reader.text(asLeaf(node));
+  const Leaf* leaf = asLeaf(node);
+  const std::string_view whole = reader.text(leaf);
+  std::string_view text = whole;
+  const std::int32_t leafStart = start;
+  std::int32_t spanBreaks = 0;  // in a long leaf, the breaks before the span read
+  if (indexedLength(std::int32_t(whole.size()))) [[unlikely]]
+    spanBreaks = spanHolding(leaf, at - 1 - start, start, text);
   LeafLines counts;
   addBreaks(text.data(), 0, at - start, std::int32_t(text.size()), counts.lines, counts.lastBreak);
-  const std::int32_t line = before + counts.lines;
+  const std::int32_t line = before + spanBreaks + counts.lines;
   if (RopeCounter::finger(rope) == nullptr && line > 0) {
-    const std::int32_t lineStart = counts.lastBreak >= 0
-                                       ? start + counts.lastBreak
+    const std::int32_t lineStart = counts.lastBreak >= 0 ? start + counts.lastBreak
+                                   : spanBreaks > 0
+                                       ? leafStart + afterNthBreak(leaf, whole, spanBreaks)
                                        : afterLastBreak(reader, holder, holderStart);
     lastAnswer = {RopeCounter::root(rope), RopeCounter::length(rope), summaryForgets(), line,
                   lineStart};
@@ -617,7 +773,8 @@ struct Holder {
 Holder holderOf(const Rope& rope, std::int32_t at) {
   const auto hold = lockSummaries();
   const Reader reader(rope);
-  const Spot spot = leafAt(reader, at, Need::Units);
+  Spot spot = leafAt(reader, at, Need::Units);
+  narrowAt(spot, at - spot.start, Need::Units);
   const DecodedLeaf d = decodeInDocument(spot, std::size_t(at - spot.start) + 1);
   Holder h{d.codePointsBefore, d.unitsBefore};
   const std::int32_t p = at - spot.start;
@@ -666,7 +823,8 @@ namespace {
 std::int32_t startByCount(const Rope& rope, std::int32_t target, Count count) {
   const auto hold = lockSummaries();
   const Reader reader(rope);
-  const Spot spot = leafByCount(reader, target, count);
+  Spot spot = leafByCount(reader, target, count);
+  narrowByCount(spot, target, count);
   const DecodedLeaf d = decodeInDocument(spot, spot.text.size());
   std::int32_t seen = count == Count::CodePoints ? d.codePointsBefore : d.unitsBefore;
   for (std::size_t i = 0; i < spot.text.size(); ++i) {

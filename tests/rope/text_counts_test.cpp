@@ -197,6 +197,87 @@ TEST(TextCountsTest, SequencesAcrossLeafEdgesCountAsInOnePiece) {
   }
 }
 
+// Every query at the byte offsets, lines, code points and units within a few of the
+// text's own positions `near`: where a long leaf's spans meet, and its edges.
+void expectQueriesNear(const Rope& rope, const std::string& text,
+                       const std::vector<std::int32_t>& near, const std::string& where) {
+  const Model model(text);
+  expectTotals(rope, model, where);
+  for (std::int32_t b : near) {
+    for (std::int32_t d = -5; d <= 5; ++d) {
+      const std::int32_t at = b + d;
+      EXPECT_EQ(lineOf(rope, at), model.lineOf(at)) << where << " lineOf " << at;
+      EXPECT_EQ(byteToCodePoint(rope, at), model.byteToCodePoint(at))
+          << where << " byteToCodePoint " << at;
+      EXPECT_EQ(byteToUtf16(rope, at), model.byteToUtf16(at)) << where << " byteToUtf16 " << at;
+      const std::int32_t line = model.lineOf(b) + d;
+      EXPECT_EQ(lineStart(rope, line), model.lineStart(line)) << where << " lineStart " << line;
+      const std::int32_t cp = model.byteToCodePoint(b) + d;
+      EXPECT_EQ(codePointToByte(rope, cp), model.codePointToByte(cp))
+          << where << " codePointToByte " << cp;
+      const std::int32_t unit = model.byteToUtf16(b) + d;
+      EXPECT_EQ(utf16ToByte(rope, unit), model.utf16ToByte(unit))
+          << where << " utf16ToByte " << unit;
+    }
+  }
+}
+
+// A long inserted text stays one leaf; queries inside it read one span of 1024 bytes from
+// the counts kept at every span's front. Sequences, "\r\n" and invalid bytes across the
+// spans' seams, a leaf of whole spans only, a leaf whose breaks all lie in its first span,
+// one with none; alone, and between short leaves that sequences cross into.
+TEST(TextCountsTest, LongLeavesAnswerFromTheirSpansAsFromTheWholeText) {
+  const auto at = [](std::string text, std::size_t where, std::string_view bytes) {
+    text.replace(where, bytes.size(), bytes);
+    return text;
+  };
+  std::string lines;
+  for (int i = 0; lines.size() < 5000; ++i)
+    lines += std::string(std::size_t(i % 70), char('a' + i % 26)) + "\n";
+  std::string twoByte;
+  while (twoByte.size() < 4200)
+    twoByte += "x\xC3\xA9";  // every seam cuts an "é" or lands on one
+  const std::vector<std::string> texts = {
+      at(at(at(at(lines, 1023, "\r\n"), 2046, "\xF0\x9F\x98\x80"), 3071, "\xE2\x82\xAC"), 4095,
+         "\xFF\x80\xF0\x9F"),
+      twoByte,
+      at(std::string(3 * 1024, 'q'), 0, "\n\n"),  // whole spans, breaks in the first only
+      std::string(2500, '\n'),
+      at(std::string(6000, 'n'), 5999, "\xF0"),  // no break; a lead cut off at the end
+  };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    std::vector<std::int32_t> near = {0, std::int32_t(text.size())};
+    for (std::int32_t b = 1024; b < std::int32_t(text.size()); b += 1024)
+      near.push_back(b);
+    const std::string where = "text " + std::to_string(i);
+    expectQueriesNear(insert(emptyRope(), 0, text), text, near, where + " alone");
+    const Rope between = ropeOfLeaves({"\xE2\x82", text, "\xAC\n\xF0\x9F"}, false);
+    for (std::int32_t& b : near)
+      b += 2;
+    expectQueriesNear(between, "\xE2\x82" + text + "\xAC\n\xF0\x9F", near, where + " between");
+  }
+}
+
+// A long leaf's spans are kept with its summary and forgotten with it: a version asked,
+// then dropped, lets the leaf be cut where it lies, and the next answer reads the new text.
+TEST(TextCountsTest, ALongLeafCutWhereItLiesIsCountedAgain) {
+  std::string text;
+  for (int i = 0; text.size() < 4000; ++i)
+    text += i % 3 == 0 ? "\xC3\xA9\n" : "abc";
+  Rope rope = insert(emptyRope(), 0, text);
+  {
+    const Rope kept = rope;  // asked while shared
+    expectQueriesNear(kept, text, {1500, 3500}, "kept");
+  }
+  eraseFrom(rope, 1000, 1500);  // the only version left: cut in place
+  text.erase(1000, 1500);
+  expectQueriesNear(rope, text, {0, 1000, 1024, 2048, std::int32_t(text.size())}, "cut");
+  insertInto(rope, 700, "\n\n");
+  text.insert(700, "\n\n");
+  expectQueriesNear(rope, text, {700, 1024, 2048}, "inserted");
+}
+
 // lineOf on a rope without a finger keeps where the line starts for the lineStart that
 // follows; any change of the rope between the two must void it, however it changes: a
 // general edit in place, an edit that names a finger, an edit of a copy (the original keeps

@@ -3,6 +3,8 @@
 // the edits forget nodes.
 #include "rope/internal/summary_cache.h"
 
+#include <cassert>
+#include <utility>
 #include <vector>
 
 #include "rope/internal/path_stack.h"
@@ -42,6 +44,8 @@ class SummaryTable {
     ++forgets_;
     if (!node->summarized()) return;
     const_cast<Node*>(node)->header &= ~Node::kSummarized;
+    if (!indexes_.empty() && node->kind() == NodeKind::Leaf) [[unlikely]]
+      eraseIndex(node);
     std::size_t i = home(node);
     while (slots_[i].node != node) {
       if (slots_[i].node == nullptr) return;
@@ -79,11 +83,15 @@ class SummaryTable {
     }
   }
 
+  // Out of line, so that the erase stays small enough to inline where it is hot.
+  [[gnu::noinline]] void eraseIndex(const Node* leaf) { indexes_.erase(leaf); }
+
   std::vector<Slot> slots_;
   std::size_t used_ = 0;
 
  public:
-  std::uint64_t forgets_ = 0;  // nodes forgotten, found or not
+  std::unordered_map<const Node*, LeafIndex> indexes_;  // few: long leaves asked inside
+  std::uint64_t forgets_ = 0;                           // nodes forgotten, found or not
 
  private:
   int shift_ = 64;
@@ -138,6 +146,17 @@ std::uint64_t summaryForgets() {
 
 const TextSummary* keptSummary(const Node* node) {
   return table.find(node);
+}
+
+const LeafIndex* keptLeafIndex(const Node* leaf) {
+  if (!leaf->summarized()) return nullptr;
+  const auto at = table.indexes_.find(leaf);
+  return at == table.indexes_.end() ? nullptr : &at->second;
+}
+
+const LeafIndex& keepLeafIndex(const Node* leaf, LeafIndex index) {
+  assert(leaf->summarized());
+  return table.indexes_.insert_or_assign(leaf, std::move(index)).first->second;
 }
 
 void keepSummary(const Node* node, const TextSummary& summary) {

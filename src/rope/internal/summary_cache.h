@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "rope/internal/node.h"
 #include "rope/internal/text_summary.h"
@@ -72,5 +74,18 @@ const TextSummary* keptSummary(const Node* node);
 // hooks on, as keeping a summary does: a rope of one leaf keeps none.
 std::uint64_t summaryForgets();
 void keepSummary(const Node* node, const TextSummary& summary);
+
+// A long leaf (one long inserted text) is counted in spans as well, so that a query inside it
+// reads at most one span of its bytes, not all of them: index[j] is the summary of the leaf's
+// text [0, j * kIndexSpan) standing alone (text_counts.cpp). Kept beside the leaf's summary
+// and forgotten with it; the lock held for both.
+inline constexpr std::int32_t kIndexSpan = 1024;
+inline bool indexedLength(std::int32_t length) {
+  return length > 2 * kIndexSpan;
+}
+using LeafIndex = std::vector<TextSummary>;
+const LeafIndex* keptLeafIndex(const Node* leaf);
+// For a leaf whose summary is kept (its mark is what says there is an index to forget).
+const LeafIndex& keepLeafIndex(const Node* leaf, LeafIndex index);
 
 }  // namespace ropebench

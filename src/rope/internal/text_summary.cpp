@@ -68,20 +68,22 @@ int sequenceLength(const unsigned char* p, std::size_t n) {
 }
 
 std::int32_t countBreaks(const char* text, std::size_t size) {
-  // Sixteen lanes of -1 per match, summed before a lane can wrap.
+  // Sixteen unsigned lanes counting their matches (a match compares to -1, which subtracted
+  // adds one), summed before a lane can wrap: a block takes at most 255 steps.
   using Lanes = signed char __attribute__((vector_size(16)));
+  using Counts = unsigned char __attribute__((vector_size(16)));
   std::int32_t total = 0;
   std::size_t i = 0;
   while (size - i >= 16) {
-    Lanes sum{};
+    Counts sum{};
     const std::size_t end = i + std::min<std::size_t>((size - i) & ~std::size_t(15), 16 * 255);
     for (; i < end; i += 16) {
       Lanes chunk;
       std::memcpy(&chunk, text + i, 16);
-      sum += chunk == '\n';
+      sum -= reinterpret_cast<Counts>(chunk == '\n');
     }
     for (int lane = 0; lane < 16; ++lane)
-      total -= sum[lane];
+      total += sum[lane];
   }
   for (; i < size; ++i)
     total += text[i] == '\n';
