@@ -14,9 +14,9 @@
 //
 // The counts live beside the tree, which stores none (docs/text_counts.md): summaries of subtrees
 // remembered per node once asked for, counts every 1024 bytes of a long inserted text asked
-// inside again and again, and the lines of the leaf being typed in kept by the rope's finger. A query may fill those caches, so within one lineage it counts as a write,
-// like copying the rope (rope.h); ropes of different lineages may be asked on different
-// threads at once.
+// inside again and again, and the lines of the leaf being typed in kept by the rope's finger.
+// A query may fill those caches, so within one lineage it counts as a write, like copying the
+// rope (rope.h); ropes of different lineages may be asked on different threads at once.
 #pragma once
 
 #include <cstdint>
