@@ -315,8 +315,11 @@ LeafSeen lastLongLeaf;
     prefix = join(prefix, units ? summarize(span) : summarizeLines(span));
     index.push_back(prefix);
   }
+  // The leaf's summary says the index is there to forget; one counted in full stays.
   const std::string_view rest = text.substr(at);
-  keepSummary(leaf, join(prefix, units ? summarize(rest) : summarizeLines(rest)));
+  if (units || keptSummary(leaf) == nullptr) {
+    keepSummary(leaf, join(prefix, units ? summarize(rest) : summarizeLines(rest)));
+  }
   return &keepLeafIndex(leaf, std::move(index));
 }
 
@@ -395,43 +398,62 @@ std::int32_t afterNthBreak(const Leaf* leaf, std::string_view text, std::int32_t
   return i < 0 ? -1 : std::int32_t(from) + i + 1;
 }
 
-// A leaf decoded in the document: for each byte, the UTF-16 units of the code point it
-// starts, 0 inside one; and the code points and units that start before the leaf.
-struct DecodedLeaf {
-  std::vector<std::uint8_t> units;  // the leaf's bytes, then one for the byte after it
-  std::int32_t codePointsBefore = 0;
-  std::int32_t unitsBefore = 0;
+// The code points and units that start before a spot's text in the document: the counts
+// before it standing alone, a sequence across the text's front counted whole at its start.
+struct CountsBefore {
+  std::int32_t codePoints;
+  std::int32_t units;
 };
+CountsBefore countsBefore(const Spot& spot) {
+  const TextSummary front = summarize(spot.text.substr(0, 3));
+  const SeamCounts seam = seamCounts(spot.before.tail, frontOf(front.head, spot.after));
+  return {spot.before.codePoints + seam.codePoints, spot.before.utf16 + seam.utf16};
+}
 
-// Only the leaf's first `needed` bytes are classified (the rest of `units` stays 0).
-DecodedLeaf decodeInDocument(const Spot& spot, std::size_t needed) {
-  // Decoding the three bytes before the leaf, the leaf and the three after it from the
-  // front classifies every byte of the leaf as the whole document would: a byte before
-  // the leaf that an earlier lead covers passes for a code point of its own, but it leads
-  // nothing, so it changes nothing in the leaf.
+// Calls visit(at, count, units) for the code points that start in the spot's text before
+// text offset `limit`, in order, decoded as the whole document would: `count` of them from
+// offset `at` on, a byte and one unit each (a run of ASCII), or one of `units` units. Stops
+// when visit returns true.
+template <class Visit>
+void forEachCodePoint(const Spot& spot, std::size_t limit, Visit&& visit) {
+  // Decoding the three bytes before the text, the text and the three after it from the
+  // front classifies every byte of the text as the whole document would: a byte before the
+  // text that an earlier lead covers passes for a code point of its own, but it leads
+  // nothing, so it changes nothing in the text.
   const Edge pre = spot.before.tail;
-  std::string window(reinterpret_cast<const char*>(pre.bytes), pre.length);
-  if (needed + 3 < spot.text.size()) {
-    window.append(spot.text.substr(0, needed + 3));  // enough to see every sequence end
-  } else {
-    window.append(spot.text);
-    window.append(spot.after.view());
+  const std::size_t take = std::min(spot.text.size(), limit + 3);  // every sequence's end
+  const bool whole = take == spot.text.size();
+  const std::size_t size = pre.length + take + (whole ? spot.after.length : 0);
+  char small[1024 + 16];  // a leaf an edit writes, or a span of a long one
+  std::string large;
+  char* window = small;
+  if (size > sizeof(small)) {
+    large.resize(size);
+    window = large.data();
   }
-  const auto* bytes = reinterpret_cast<const unsigned char*>(window.data());
-  DecodedLeaf d;
-  d.units.assign(spot.text.size() + 1, 0);
+  std::memcpy(window, pre.bytes, pre.length);
+  std::memcpy(window + pre.length, spot.text.data(), take);
+  if (whole) std::memcpy(window + pre.length + take, spot.after.bytes, spot.after.length);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(window);
   std::size_t i = 0;
-  while (i < window.size()) {
-    const int length = sequenceLength(bytes + i, window.size() - i);
-    const std::size_t at = i - pre.length;  // wraps below the leaf: checked below
-    if (i >= pre.length && at <= spot.text.size()) d.units[at] = length == 4 ? 2 : 1;
+  while (i < size) {
+    if (i >= pre.length && i + 8 <= size) {  // eight ASCII bytes: eight code points
+      std::uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      if ((word & 0x8080808080808080u) == 0) {
+        const std::size_t at = i - pre.length;
+        if (at >= limit || visit(at, std::min<std::size_t>(8, limit - at), 1)) return;
+        i += 8;
+        continue;
+      }
+    }
+    const int length = sequenceLength(bytes + i, size - i);
+    if (i >= pre.length) {
+      const std::size_t at = i - pre.length;
+      if (at >= limit || visit(at, std::size_t(1), length == 4 ? 2 : 1)) return;
+    }
     i += length == 0 ? 1 : std::size_t(length);
   }
-  TextSummary leafFront = summarize(spot.text.substr(0, 3));
-  const SeamCounts seam = seamCounts(pre, frontOf(leafFront.head, spot.after));
-  d.codePointsBefore = spot.before.codePoints + seam.codePoints;
-  d.unitsBefore = spot.before.utf16 + seam.utf16;
-  return d;
 }
 
 std::int32_t clampTo(std::int32_t value, std::int32_t high) {
@@ -775,18 +797,18 @@ Holder holderOf(const Rope& rope, std::int32_t at) {
   const Reader reader(rope);
   Spot spot = leafAt(reader, at, Need::Units);
   narrowAt(spot, at - spot.start, Need::Units);
-  const DecodedLeaf d = decodeInDocument(spot, std::size_t(at - spot.start) + 1);
-  Holder h{d.codePointsBefore, d.unitsBefore};
+  const CountsBefore before = countsBefore(spot);
+  Holder h{before.codePoints, before.units};
   const std::int32_t p = at - spot.start;
   // The last code point starting at or before p; one that starts before the leaf is the
   // last one counted before it.
   std::int32_t lastUnits = 0;
-  for (std::int32_t i = 0; i <= p; ++i) {
-    if (d.units[std::size_t(i)] == 0) continue;
-    h.index += 1;
-    h.unitsBefore += d.units[std::size_t(i)];
-    lastUnits = d.units[std::size_t(i)];
-  }
+  forEachCodePoint(spot, std::size_t(p) + 1, [&](std::size_t, std::size_t count, int units) {
+    h.index += std::int32_t(count);
+    h.unitsBefore += std::int32_t(count) * units;
+    lastUnits = units;
+    return false;
+  });
   if (lastUnits > 0) {
     h.index -= 1;
     h.unitsBefore -= lastUnits;
@@ -825,14 +847,19 @@ std::int32_t startByCount(const Rope& rope, std::int32_t target, Count count) {
   const Reader reader(rope);
   Spot spot = leafByCount(reader, target, count);
   narrowByCount(spot, target, count);
-  const DecodedLeaf d = decodeInDocument(spot, spot.text.size());
-  std::int32_t seen = count == Count::CodePoints ? d.codePointsBefore : d.unitsBefore;
-  for (std::size_t i = 0; i < spot.text.size(); ++i) {
-    const std::uint8_t units = d.units[i];
-    if (units == 0) continue;
-    seen += count == Count::CodePoints ? 1 : units;
-    if (target < seen) return spot.start + std::int32_t(i);
-  }
+  const CountsBefore before = countsBefore(spot);
+  std::int32_t seen = count == Count::CodePoints ? before.codePoints : before.units;
+  std::int32_t found = -1;
+  forEachCodePoint(spot, spot.text.size(), [&](std::size_t at, std::size_t n, int units) {
+    const std::int32_t each = count == Count::CodePoints ? 1 : units;
+    if (target < seen + std::int32_t(n) * each) {
+      found = std::int32_t(at) + (target - seen) / each;
+      return true;
+    }
+    seen += std::int32_t(n) * each;
+    return false;
+  });
+  if (found >= 0) return spot.start + found;
   return spot.start + std::int32_t(spot.text.size());  // not reached for a target below the count
 }
 
