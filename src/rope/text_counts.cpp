@@ -134,10 +134,9 @@ class Reader {
   // Valid until the next call.
   std::string_view text(const Leaf* leaf) const {
     if (f_ != nullptr && leaf == f_->leaf) return fingerText_;
-    if (!holdsPieces(leaf)) return leaf->text();
-    gathered_.resize(std::size_t(leaf->length));
-    copyLeafText(leaf, 0, leaf->length, gathered_.data());
-    return gathered_;
+    if (!holdsPieces(leaf)) [[likely]]
+      return leaf->text();
+    return gathered(leaf);
   }
 
   // The breaks alone, which on the finger's way cost no decoding.
@@ -165,6 +164,13 @@ class Reader {
     const auto at = std::lower_bound(way_.begin(), way_.end(), node,
                                      [](const WayNode& w, const Node* n) { return w.node < n; });
     return at != way_.end() && at->node == node ? &*at : nullptr;
+  }
+
+  // A leaf of pieces, read in one view: out of line, as few leaves are.
+  [[gnu::noinline]] std::string_view gathered(const Leaf* leaf) const {
+    gathered_.resize(std::size_t(leaf->length));
+    copyPiecesText(leaf, 0, leaf->length, gathered_.data());
+    return gathered_;
   }
 
   const Node* root_;
@@ -666,16 +672,18 @@ std::int32_t afterLastBreak(const Reader& reader, const Node* node, std::int32_t
   }
 }
 
-// In a long leaf with an index, narrows `text` (the leaf's) to the span holding offset q and
-// moves `start` to the span's front; returns the breaks before the span.
-[[gnu::noinline]] std::int32_t spanHolding(const Leaf* leaf, std::int32_t q, std::int32_t& start,
-                                           std::string_view& text) {
+// What a line query reads of a leaf: its text from `from` on, with the breaks before it.
+struct LinesSpan {
+  std::string_view text;
+  std::int32_t from = 0;
+  std::int32_t breaks = 0;
+};
+// In a long leaf with an index, the span holding offset q; else the whole text.
+[[gnu::noinline]] LinesSpan spanHolding(const Leaf* leaf, std::string_view text, std::int32_t q) {
   const LeafIndex* index = indexOfLong(leaf, text, false);
-  if (index == nullptr) return 0;
+  if (index == nullptr) return {text};
   const std::size_t j = std::min(std::size_t(q) / kIndexSpan, spanCount(text.size()) - 1);
-  start += std::int32_t(j * kIndexSpan);
-  text = text.substr(j * kIndexSpan, kIndexSpan);
-  return (*index)[j].lines;
+  return {text.substr(j * kIndexSpan, kIndexSpan), std::int32_t(j * kIndexSpan), (*index)[j].lines};
 }
 
 // The line holding byte `at` (0 < at <= length), read from the leaf holding byte at - 1, so
@@ -712,18 +720,17 @@ std::int32_t afterLastBreak(const Reader& reader, const Node* node, std::int32_t
   }
   const Leaf* leaf = asLeaf(node);
   const std::string_view whole = reader.text(leaf);
-  std::string_view text = whole;
-  const std::int32_t leafStart = start;
-  std::int32_t spanBreaks = 0;  // in a long leaf, the breaks before the span read
+  LinesSpan span{whole};
   if (indexedLength(std::int32_t(whole.size()))) [[unlikely]]
-    spanBreaks = spanHolding(leaf, at - 1 - start, start, text);
+    span = spanHolding(leaf, whole, at - 1 - start);
   LeafLines counts;
-  addBreaks(text.data(), 0, at - start, std::int32_t(text.size()), counts.lines, counts.lastBreak);
-  const std::int32_t line = before + spanBreaks + counts.lines;
+  addBreaks(span.text.data(), 0, at - start - span.from, std::int32_t(span.text.size()),
+            counts.lines, counts.lastBreak);
+  const std::int32_t line = before + span.breaks + counts.lines;
   if (RopeCounter::finger(rope) == nullptr && line > 0) {
-    const std::int32_t lineStart = counts.lastBreak >= 0 ? start + counts.lastBreak
-                                   : spanBreaks > 0
-                                       ? leafStart + afterNthBreak(leaf, whole, spanBreaks)
+    const std::int32_t lineStart = counts.lastBreak >= 0 ? start + span.from + counts.lastBreak
+                                   : span.breaks > 0
+                                       ? start + afterNthBreak(leaf, whole, span.breaks)
                                        : afterLastBreak(reader, holder, holderStart);
     lastAnswer = {RopeCounter::root(rope), RopeCounter::length(rope), summaryForgets(), line,
                   lineStart};

@@ -151,12 +151,8 @@ void copyPiecesText(const Leaf* leaf, std::int32_t from, std::int32_t to, char* 
   }
 }
 
-WholeText::WholeText(const Leaf* leaf) {
-  if (!holdsPieces(leaf)) {
-    text_ = leaf->text();
-    return;
-  }
-  copyLeafText(leaf, 0, leaf->length, gathered_);
+void WholeText::gather(const Leaf* leaf) {
+  copyPiecesText(leaf, 0, leaf->length, gathered_);
   text_ = {gathered_, std::size_t(leaf->length)};
 }
 

@@ -90,12 +90,20 @@ inline void copyLeafText(const Leaf* leaf, std::int32_t from, std::int32_t to, c
 // holds at most MaxLeafLength bytes).
 class WholeText {
  public:
-  explicit WholeText(const Leaf* leaf);
+  explicit WholeText(const Leaf* leaf) {
+    if (!holdsPieces(leaf)) [[likely]] {
+      text_ = leaf->text();
+      return;
+    }
+    gather(leaf);
+  }
   WholeText(const WholeText&) = delete;
   WholeText& operator=(const WholeText&) = delete;
   std::string_view view() const { return text_; }
 
  private:
+  void gather(const Leaf* leaf);  // out of line: most leaves hold their own bytes
+
   std::string_view text_;
   char gathered_[MaxLeafLength];
 };
