@@ -70,10 +70,19 @@ void expectReadsAs(const Rope& rope, const std::string& model, std::int32_t from
   ASSERT_EQ(documentOf(front) + documentOf(back), model);
 }
 
-// An undo history at random: each edit is made to a copy of the newest version, now and
-// then of an older one, and every version is kept. Typing runs at a cursor, with a
-// longer paste or a cut now and then, over leaves long enough to be kept as pieces.
-TEST(PieceLeaves, EveryKeptVersionReadsAsItsModel) {
+// The tree's checks, and every reader over the whole rope and over a range drawn by below(n),
+// which returns a number in [0, n).
+template <class Below>
+void expectSoundAndReadAs(const Rope& rope, const std::string& model, Below& below) {
+  const auto length = std::uint32_t(model.size());
+  const std::int32_t from = below(length + 1);
+  const std::int32_t to = from + below(length - std::uint32_t(from) + 1);
+  expectReadsAs(rope, model, from, to);
+  ASSERT_EQ(treeFault(rope, TreeChecks::All), "");
+}
+
+// 8 KiB of letters with a break now and then, which the random histories type and paste.
+const std::string& lettersAndBreaks() {
   static const std::string letters = [] {
     std::string text(1 << 13, ' ');
     std::mt19937 random(11);
@@ -81,6 +90,14 @@ TEST(PieceLeaves, EveryKeptVersionReadsAsItsModel) {
       c = random() % 19 == 0 ? '\n' : char('a' + random() % 26);
     return text;
   }();
+  return letters;
+}
+
+// An undo history at random: each edit is made to a copy of the newest version, now and
+// then of an older one, and every version is kept. Typing runs at a cursor, with a
+// longer paste or a cut now and then, over leaves long enough to be kept as pieces.
+TEST(PieceLeaves, EveryKeptVersionReadsAsItsModel) {
+  const std::string& letters = lettersAndBreaks();
   const Live atStart = live();
   for (unsigned seed = 0; seed < 4; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -122,11 +139,7 @@ TEST(PieceLeaves, EveryKeptVersionReadsAsItsModel) {
       mostPieces = std::max(mostPieces, kinds.mostPieces);
       pieceLeaves += kinds.pieceLeaves > 0;
       if (step % 25 == 0) {
-        const auto length = std::uint32_t(model.size());
-        const std::int32_t from = below(length + 1);
-        const std::int32_t to = from + below(length - std::uint32_t(from) + 1);
-        expectReadsAs(next, model, from, to);
-        ASSERT_EQ(treeFault(next, TreeChecks::All), "");
+        ASSERT_NO_FATAL_FAILURE(expectSoundAndReadAs(next, model, below));
       }
       versions.emplace_back(std::move(next), std::move(model));
     }
@@ -146,13 +159,7 @@ TEST(PieceLeaves, EveryKeptVersionReadsAsItsModel) {
 // the leaf first), erases in place, splits, slices and concatenations of two versions, and
 // versions dropped at random, so that sources go while pieces of them live on.
 TEST(PieceLeaves, EveryCallOnVersionsThatSharePiecesMatchesItsModel) {
-  static const std::string letters = [] {
-    std::string text(1 << 12, ' ');
-    std::mt19937 random(5);
-    for (char& c : text)
-      c = random() % 17 == 0 ? '\n' : char('a' + random() % 26);
-    return text;
-  }();
+  const std::string& letters = lettersAndBreaks();
   const Live atStart = live();
   for (unsigned seed = 0; seed < 3; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
@@ -217,11 +224,7 @@ TEST(PieceLeaves, EveryCallOnVersionsThatSharePiecesMatchesItsModel) {
       }
       pieceLeaves += leafKinds(rope).pieceLeaves > 0;
       if (step % 20 == 0) {
-        const auto size = std::uint32_t(model.size());
-        const std::int32_t from = below(size + 1);
-        const std::int32_t to = from + below(size - std::uint32_t(from) + 1);
-        expectReadsAs(rope, model, from, to);
-        ASSERT_EQ(treeFault(rope, TreeChecks::All), "");
+        ASSERT_NO_FATAL_FAILURE(expectSoundAndReadAs(rope, model, below));
       }
       if (model.size() < 200) continue;  // too short to keep: the next step starts elsewhere
       pool.emplace_back(std::move(rope), std::move(model));
