@@ -103,8 +103,7 @@ struct RopeEraser {
   // build: the path down to the leaf is copied as it is around the leaf's rest.
   static bool eraseCopying(Rope& rope, std::int32_t from, std::int32_t count) {
     PathStack path;
-    const Way way = recordWay(path, rope.root_.get(), from);
-    const auto [node, depth, p, headers] = way;
+    const auto [node, depth, p, headersBelowRoot] = recordWay(path, rope.root_.get(), from);
     if (node->kind() != NodeKind::Leaf) return false;
     const Leaf* leaf = asLeaf(node);
     const std::int32_t rest = leaf->length - count;
@@ -113,9 +112,9 @@ struct RopeEraser {
     }
     reservePathCopy(depth);
     countRule(Rule::E2);
-    Node* cut =
-        cutLeaf(NodeRef::share(const_cast<Leaf*>(leaf)), p, count, oldBytesFor(way, path.entries()))
-            .release();
+    Node* cut = cutLeaf(NodeRef::share(const_cast<Leaf*>(leaf)), p, count,
+                        oldBytesFor(headersBelowRoot, path.entries(), depth))
+                    .release();
     if (rope.finger_) forgetFinger(*rope.finger_);
     copyPathAround(rope.root_, path.entries(), depth, 0, cut, -count);
     rope.length_ -= count;

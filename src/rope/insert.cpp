@@ -106,8 +106,7 @@ struct RopeInserter {
                                               std::string_view text, Bytes bytes,
                                               std::int32_t newLength) {
     PathStack path;
-    const Way way = recordWay(path, rope.root_.get(), position);
-    const auto [node, depth, p, headers] = way;
+    const auto [node, depth, p, headersBelowRoot] = recordWay(path, rope.root_.get(), position);
     Node** levels = path.entries();
     if (node->kind() != NodeKind::Leaf ||
         !keepsShape(asLeaf(node), levels, depth, newLength - rope.length_)) {
@@ -116,7 +115,7 @@ struct RopeInserter {
     }
     if (rope.finger_) forgetFinger(*rope.finger_);
     copySharedPath(rope.root_, levels, depth, 0, asLeaf(node), p, text, bytes,
-                   oldBytesFor(way, levels));
+                   oldBytesFor(headersBelowRoot, levels, depth));
     rope.length_ = newLength;
   }
 

@@ -333,8 +333,12 @@ inline const LeafIndex* indexOf(const Leaf* leaf, std::string_view text, bool un
   return indexedLength(std::int32_t(text.size())) ? indexOfLong(leaf, text, units) : nullptr;
 }
 
-std::size_t spanCount(std::size_t bytes) {
-  return (bytes + kIndexSpan - 1) / kIndexSpan;
+// The last span of a long leaf's text of `bytes` bytes, and the span holding offset q.
+std::size_t lastSpan(std::size_t bytes) {
+  return (bytes - 1) / kIndexSpan;
+}
+std::size_t spanAt(std::size_t q, std::size_t bytes) {
+  return std::min(q / kIndexSpan, lastSpan(bytes));
 }
 
 // The first bytes of text from `at` on, then `after`.
@@ -361,8 +365,7 @@ void narrowToSpan(Spot& spot, const LeafIndex& index, std::size_t j, Need need) 
 void narrowAt(Spot& spot, std::int32_t q, Need need) {
   const LeafIndex* index = indexOf(spot.leaf, spot.text, need == Need::Units);
   if (index == nullptr) return;
-  const std::size_t j = std::min(std::size_t(q) / kIndexSpan, spanCount(spot.text.size()) - 1);
-  narrowToSpan(spot, *index, j, need);
+  narrowToSpan(spot, *index, spanAt(std::size_t(q), spot.text.size()), need);
 }
 
 // The same for the span in which the document's count first passes `target`, found as the
@@ -371,7 +374,7 @@ void narrowByCount(Spot& spot, std::int32_t target, Count count) {
   const LeafIndex* kept = indexOf(spot.leaf, spot.text, true);
   if (kept == nullptr) return;
   const LeafIndex& index = *kept;
-  std::size_t lo = 0, hi = spanCount(spot.text.size()) - 1;
+  std::size_t lo = 0, hi = lastSpan(spot.text.size());
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;  // is the target before the end of span mid?
     const TextSummary joined = join(spot.before, index[mid + 1]);
@@ -386,10 +389,10 @@ void narrowByCount(Spot& spot, std::int32_t target, Count count) {
 }
 
 // The offset after the k-th break (counted from 1) of a leaf's text, or -1 when it holds
-// fewer; a leaf with an index reads only the span that holds it.
-std::int32_t afterNthBreak(const Leaf* leaf, std::string_view text, std::int32_t k) {
+// fewer; with the leaf's index (or nullptr), only the span that holds it is read.
+std::int32_t afterNthBreak(const LeafIndex* kept, std::string_view text, std::int32_t k) {
   std::size_t from = 0;
-  if (const LeafIndex* kept = indexOf(leaf, text, false)) {
+  if (kept != nullptr) {
     const LeafIndex& index = *kept;
     // The last span whose front holds fewer than k breaks.
     const auto past = std::lower_bound(
@@ -503,7 +506,7 @@ std::int32_t afterLastBreakIn(std::string_view text) {
   if (std::memchr(rest.data(), '\n', rest.size()) != nullptr) {
     return std::int32_t(tail) + afterLastBreakIn(rest);
   }
-  return afterNthBreak(leaf, text, index.back().lines);
+  return afterNthBreak(kept, text, index.back().lines);
 }
 inline std::int32_t afterLastBreakOf(const Leaf* leaf, std::string_view text) {
   return indexedLength(std::int32_t(text.size())) ? afterLastBreakOfLong(leaf, text)
@@ -649,7 +652,8 @@ LineAnswer lastAnswer;
   }
   const Reader reader(rope);
   const Spot spot = leafByCount(reader, line, Count::Lines);
-  const std::int32_t after = afterNthBreak(spot.leaf, spot.text, line - spot.before.lines);
+  const std::int32_t after =
+      afterNthBreak(indexOf(spot.leaf, spot.text, false), spot.text, line - spot.before.lines);
   // A line past the last lands in the last leaf, which holds too few breaks: the end.
   return after < 0 ? RopeCounter::length(rope) : spot.start + after;
 }
@@ -672,18 +676,21 @@ std::int32_t afterLastBreak(const Reader& reader, const Node* node, std::int32_t
   }
 }
 
-// What a line query reads of a leaf: its text from `from` on, with the breaks before it.
+// What a line query reads of a leaf: its text from `from` on, with the breaks before it, and
+// the leaf's index if it has one.
 struct LinesSpan {
   std::string_view text;
   std::int32_t from = 0;
   std::int32_t breaks = 0;
+  const LeafIndex* index = nullptr;
 };
 // In a long leaf with an index, the span holding offset q; else the whole text.
 [[gnu::noinline]] LinesSpan spanHolding(const Leaf* leaf, std::string_view text, std::int32_t q) {
   const LeafIndex* index = indexOfLong(leaf, text, false);
   if (index == nullptr) return {text};
-  const std::size_t j = std::min(std::size_t(q) / kIndexSpan, spanCount(text.size()) - 1);
-  return {text.substr(j * kIndexSpan, kIndexSpan), std::int32_t(j * kIndexSpan), (*index)[j].lines};
+  const std::size_t j = spanAt(std::size_t(q), text.size());
+  return {text.substr(j * kIndexSpan, kIndexSpan), std::int32_t(j * kIndexSpan), (*index)[j].lines,
+          index};
 }
 
 // The line holding byte `at` (0 < at <= length), read from the leaf holding byte at - 1, so
@@ -730,7 +737,7 @@ struct LinesSpan {
   if (RopeCounter::finger(rope) == nullptr && line > 0) {
     const std::int32_t lineStart = counts.lastBreak >= 0 ? start + span.from + counts.lastBreak
                                    : span.breaks > 0
-                                       ? start + afterNthBreak(leaf, whole, span.breaks)
+                                       ? start + afterNthBreak(span.index, whole, span.breaks)
                                        : afterLastBreak(reader, holder, holderStart);
     lastAnswer = {RopeCounter::root(rope), RopeCounter::length(rope), summaryForgets(), line,
                   lineStart};

@@ -39,17 +39,19 @@ struct Way {
 Way recordWay(PathStack& path, Node* node, std::int32_t p);
 
 // How the copying edit's new leaf should hold the old leaf's bytes (leaf_text.h), told by
-// whether older versions still hold the way that `recordWay` recorded into `levels`. The
+// whether older versions still hold the way that `recordWay` recorded into `levels`, `depth`
+// levels deep, whose nodes below the root had the headers or'ed into `headersBelowRoot`. The
 // root is always shared (the caller keeps the version it edits until the edit returns), but
 // below it a rope whose older versions are dropped after each edit holds every node, and
 // every sibling off the way, once: the version before, which held them too, is gone. Where
 // versions are kept, the sibling at the lowest Branch is held by the last edit's version and
 // the one before it, and a way far from the last edit passes nodes every version since holds.
-inline OldBytes oldBytesFor(const Way& way, Node* const* levels) {
+inline OldBytes oldBytesFor(std::uint32_t headersBelowRoot, Node* const* levels,
+                            std::size_t depth) {
   // A count of one sets only kOneRef's bit among the count's, so in the headers or'ed
   // together any higher bit says some node is held twice.
-  std::uint32_t headers = way.headersBelowRoot;
-  for (std::size_t i = way.depth; i-- > 0;) {  // the lowest Branch: Unaries have no sibling
+  std::uint32_t headers = headersBelowRoot;
+  for (std::size_t i = depth; i-- > 0;) {  // the lowest Branch: Unaries have no sibling
     Node* const entry = levels[i];
     if (untagged(entry)->kind() == NodeKind::Branch) {
       const Branch* b = asBranch(untagged(entry));
