@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "live_counts.h"
+#include "random_letters.h"
 #include "rope/internal/piece_text.h"
 #include "rope/node_view.h"
 #include "rope/rope.h"
@@ -83,13 +84,7 @@ void expectSoundAndReadAs(const Rope& rope, const std::string& model, Below& bel
 
 // 8 KiB of letters with a break now and then, which the random histories type and paste.
 const std::string& lettersAndBreaks() {
-  static const std::string letters = [] {
-    std::string text(1 << 13, ' ');
-    std::mt19937 random(11);
-    for (char& c : text)
-      c = random() % 19 == 0 ? '\n' : char('a' + random() % 26);
-    return text;
-  }();
+  static const std::string letters = test_support::randomLetters(1 << 13, 11, 19);
   return letters;
 }
 

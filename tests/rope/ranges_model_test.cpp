@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "random_letters.h"
 #include "rope/rope.h"
 #include "rope/text_counts.h"
 #include "rope/validate.h"
@@ -30,13 +31,7 @@ std::string_view clampedPart(const std::string& model, std::int64_t from, std::i
 }
 
 TEST(RangesModel, RandomSequencesOfEveryCallMatchTheModel) {
-  static const std::string letters = [] {
-    std::string text(1 << 14, ' ');
-    std::mt19937 random(3);
-    for (char& c : text)
-      c = random() % 16 == 0 ? '\n' : char('a' + random() % 26);
-    return text;
-  }();
+  static const std::string letters = test_support::randomLetters(1 << 14, 3, 16);
   for (unsigned seed = 0; seed < 6; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
