@@ -414,10 +414,11 @@ TEST(TextCountsTest, TheFingersLinesSurviveOnlyAPlainBackspace) {
   }
 }
 
-// The break scans read sixty-four bytes a step where the range allows, then sixteen, and a
-// short tail as one masked step where the buffer has room past it: breaks on either side of
-// every step's edge (four in one lane of a 64-byte step), ranges ending just before and
-// after them, and buffers that end right at the range, against a byte loop.
+// The break scans read sixty-four bytes a step, the rest as one window of sixty-four bytes
+// that starts before the range where the buffer ends close behind it, and buffers under
+// sixty-four bytes sixteen at a time: breaks on either side of every step's edge (four in
+// one lane of a 64-byte step), ranges ending just before and after them, and buffers that
+// end right at the range, against a byte loop.
 TEST(TextCountsTest, BreakScansAgreeWithAByteLoopAtEveryStepEdge) {
   std::string text(140, 'x');
   for (std::size_t at : {0u, 14u, 15u, 16u, 17u, 31u, 32u, 47u, 48u, 63u, 64u, 69u, 79u, 80u, 96u,

@@ -103,51 +103,85 @@ int breaksIn(__m128i breaks) {
   return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
 }
 
+// The '\n' bytes of four 16-byte compares as bits, byte i of the 64 at bit i.
+std::uint64_t maskOf(__m128i b0, __m128i b1, __m128i b2, __m128i b3) {
+  return std::uint64_t(unsigned(_mm_movemask_epi8(b0))) |
+         std::uint64_t(unsigned(_mm_movemask_epi8(b1))) << 16 |
+         std::uint64_t(unsigned(_mm_movemask_epi8(b2))) << 32 |
+         std::uint64_t(unsigned(_mm_movemask_epi8(b3))) << 48;
+}
+std::uint64_t breakMask64(const char* text) {
+  return maskOf(breakBytes(text), breakBytes(text + 16), breakBytes(text + 32),
+                breakBytes(text + 48));
+}
+// The set bits of a word, without a popcount instruction (the build may lack one).
+int bitsIn(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555u;
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return int((x * 0x0101010101010101u) >> 56);
+}
+// The low k bits set, 0 <= k <= 64.
+std::uint64_t lowBits(std::int32_t k) {
+  return k >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (k & 63)) - 1;
+}
+
+// addBreaks for a buffer of fewer than 64 readable bytes: sixteen bytes a step, then one by
+// one.
+[[gnu::noinline]] void addBreaksInShort(const char* base, std::int32_t from, std::int32_t to,
+                                        std::int32_t readable, std::int32_t& lines,
+                                        std::int32_t& lastBreak) {
+  for (; from + 16 <= to; from += 16) {
+    const __m128i breaks = breakBytes(base + from);
+    if (const unsigned mask = unsigned(_mm_movemask_epi8(breaks)); mask != 0) {
+      lines += breaksIn(breaks);
+      lastBreak = from + 32 - std::countl_zero(mask);
+    }
+  }
+  if (from < to && from + 16 <= readable) {
+    const unsigned mask =
+        unsigned(_mm_movemask_epi8(breakBytes(base + from))) & ((1u << (to - from)) - 1);
+    lines += bitsIn(mask);
+    if (mask != 0) lastBreak = from + 32 - std::countl_zero(mask);
+    return;
+  }
+  for (; from < to; ++from) {
+    if (base[from] == '\n') {
+      ++lines;
+      lastBreak = from + 1;
+    }
+  }
+}
+
 }  // namespace
 
 void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
                std::int32_t& lines, std::int32_t& lastBreak) {
-  // Sixty-four bytes a step where they are all to be counted: one mask, one sum.
-  for (; to - from >= 64 && from + 64 <= readable; from += 64) {
+  if (readable < 64) [[unlikely]] {
+    addBreaksInShort(base, from, to, readable, lines, lastBreak);
+    return;
+  }
+  // Whole steps of sixty-four bytes while more than that is left, then one window of sixty-four
+  // readable bytes holding the rest, the bytes outside [from, to) masked off: the text decides
+  // no branch, so a scan of a few bytes costs what one of sixty-four does.
+  for (; to - from > 64; from += 64) {
     const __m128i b0 = breakBytes(base + from), b1 = breakBytes(base + from + 16);
     const __m128i b2 = breakBytes(base + from + 32), b3 = breakBytes(base + from + 48);
-    const std::uint64_t mask = std::uint64_t(unsigned(_mm_movemask_epi8(b0))) |
-                               std::uint64_t(unsigned(_mm_movemask_epi8(b1))) << 16 |
-                               std::uint64_t(unsigned(_mm_movemask_epi8(b2))) << 32 |
-                               std::uint64_t(unsigned(_mm_movemask_epi8(b3))) << 48;
-    if (mask == 0) continue;
     // Each lane holds minus its matches, at most four: negated, a sum of bytes.
     const __m128i matches =
         _mm_sub_epi8(_mm_setzero_si128(), _mm_add_epi8(_mm_add_epi8(b0, b1), _mm_add_epi8(b2, b3)));
     const __m128i sums = _mm_sad_epu8(matches, _mm_setzero_si128());
     lines += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-    lastBreak = from + 64 - std::countl_zero(mask);
+    const std::uint64_t mask = maskOf(b0, b1, b2, b3);
+    lastBreak = mask != 0 ? from + 64 - std::countl_zero(mask) : lastBreak;
   }
-  while (from < to) {
-    if (from + 16 > readable) {
-      for (; from < to; ++from) {
-        if (base[from] == '\n') {
-          ++lines;
-          lastBreak = from + 1;
-        }
-      }
-      return;
-    }
-    __m128i breaks = breakBytes(base + from);
-    if (to - from < 16) {
-      // Only the bytes before `to` count.
-      alignas(16) static constexpr char kFirst[32] = {-1, -1, -1, -1, -1, -1, -1, -1,
-                                                      -1, -1, -1, -1, -1, -1, -1, -1};
-      breaks = _mm_and_si128(
-          breaks, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kFirst + 16 - (to - from))));
-    }
-    const unsigned mask = unsigned(_mm_movemask_epi8(breaks));
-    if (mask != 0) {
-      lines += breaksIn(breaks);
-      lastBreak = from + 32 - std::countl_zero(mask);
-    }
-    from += 16;
-  }
+  // Bit j of the mask is byte from + j. The window starts at most 64 bytes before `from`,
+  // and exactly 64 only for an empty range, which the low bits then clear whole.
+  const std::int32_t window = std::min(from, readable - 64);
+  const std::uint64_t mask =
+      (breakMask64(base + window) >> ((from - window) & 63)) & lowBits(to - from);
+  lines += bitsIn(mask);
+  lastBreak = mask != 0 ? from + 64 - std::countl_zero(mask) : lastBreak;
 }
 
 std::int32_t nthBreak(const char* text, std::size_t size, std::int32_t n) {

@@ -53,9 +53,9 @@ TextSummary join(const TextSummary& first, const TextSummary& second);
 // The '\n' bytes in text.
 std::int32_t countBreaks(const char* text, std::size_t size);
 // The '\n' bytes of base[from, to) added to `lines`, and `lastBreak` set to the offset
-// after the last of them (unchanged when there is none): sixty-four or sixteen bytes a step,
-// reading past `to` (never past base[readable), which may hold anything) rather than byte by
-// byte.
+// after the last of them (unchanged when there is none), from <= to <= readable: sixty-four
+// bytes a step, the last step a window that may read any of base[0, readable) (which may
+// hold anything) on either side of the range rather than byte by byte.
 void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
                std::int32_t& lines, std::int32_t& lastBreak);
 // The offset of the n-th '\n' (counted from 1) in text, or -1 when it holds fewer.
