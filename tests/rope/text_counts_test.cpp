@@ -414,8 +414,8 @@ TEST(TextCountsTest, TheFingersLinesSurviveOnlyAPlainBackspace) {
   }
 }
 
-// The break scans read sixty-four bytes a step, the rest as one window of sixty-four bytes
-// that starts before the range where the buffer ends close behind it, and buffers under
+// The break scans and counts read sixty-four bytes a step, the rest as one window of sixty-four
+// bytes that starts before the range where the buffer ends close behind it, and buffers under
 // sixty-four bytes sixteen at a time: breaks on either side of every step's edge (four in
 // one lane of a 64-byte step), ranges ending just before and after them, and buffers that
 // end right at the range, against a byte loop.
@@ -444,6 +444,8 @@ TEST(TextCountsTest, BreakScansAgreeWithAByteLoopAtEveryStepEdge) {
         ASSERT_EQ(lines, wantLines) << from << ".." << to << " readable " << readable;
         ASSERT_EQ(lastBreak, wantLast) << from << ".." << to << " readable " << readable;
       }
+      ASSERT_EQ(countBreaks(exact.data() + from, std::size_t(to - from)), wantLines)
+          << from << ".." << to;
       for (std::int32_t n = 1; n <= wantLines + 1; ++n) {
         std::int32_t seen = 0, want = -1;
         for (std::int32_t i = from; i < to && want < 0; ++i) {
@@ -453,6 +455,11 @@ TEST(TextCountsTest, BreakScansAgreeWithAByteLoopAtEveryStepEdge) {
             << from << ".." << to << " break " << n;
       }
     }
+  }
+  // A lane of the count meets a break at every step: it must not wrap across blocks.
+  for (std::size_t size : {4079u, 4080u, 4081u, 9000u}) {
+    const std::string breaks(size, '\n');
+    EXPECT_EQ(countBreaks(breaks.data(), breaks.size()), std::int32_t(size)) << size;
   }
 }
 

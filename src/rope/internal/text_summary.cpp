@@ -67,29 +67,6 @@ int sequenceLength(const unsigned char* p, std::size_t n) {
   return 0;
 }
 
-std::int32_t countBreaks(const char* text, std::size_t size) {
-  // Sixteen unsigned lanes counting their matches (a match compares to -1, which subtracted
-  // adds one), summed before a lane can wrap: a block takes at most 255 steps.
-  using Lanes = signed char __attribute__((vector_size(16)));
-  using Counts = unsigned char __attribute__((vector_size(16)));
-  std::int32_t total = 0;
-  std::size_t i = 0;
-  while (size - i >= 16) {
-    Counts sum{};
-    const std::size_t end = i + std::min<std::size_t>((size - i) & ~std::size_t(15), 16 * 255);
-    for (; i < end; i += 16) {
-      Lanes chunk;
-      std::memcpy(&chunk, text + i, 16);
-      sum -= reinterpret_cast<Counts>(chunk == '\n');
-    }
-    for (int lane = 0; lane < 16; ++lane)
-      total += sum[lane];
-  }
-  for (; i < size; ++i)
-    total += text[i] == '\n';
-  return total;
-}
-
 namespace {
 
 // 0xFF where text[i] is a '\n', of 16 bytes.
@@ -154,6 +131,38 @@ std::uint64_t lowBits(std::int32_t k) {
 }
 
 }  // namespace
+
+std::int32_t countBreaks(const char* text, std::size_t size) {
+  if (size < 16) {
+    std::int32_t total = 0;
+    for (std::size_t i = 0; i < size; ++i)
+      total += text[i] == '\n';
+    return total;
+  }
+  // Sixteen lanes counting their matches (a match compares to -1, which subtracted adds
+  // one), four steps of sixteen bytes at a time, summed before a lane can wrap: a block takes
+  // at most 255 steps.
+  std::int32_t total = 0;
+  std::size_t i = 0;
+  while (size - i >= 16) {
+    __m128i sum = _mm_setzero_si128();
+    const std::size_t end = i + std::min<std::size_t>((size - i) & ~std::size_t(15), 16 * 255);
+    for (; end - i >= 64; i += 64) {
+      sum = _mm_sub_epi8(sum, breakBytes(text + i));
+      sum = _mm_sub_epi8(sum, breakBytes(text + i + 16));
+      sum = _mm_sub_epi8(sum, breakBytes(text + i + 32));
+      sum = _mm_sub_epi8(sum, breakBytes(text + i + 48));
+    }
+    for (; i < end; i += 16)
+      sum = _mm_sub_epi8(sum, breakBytes(text + i));
+    const __m128i sums = _mm_sad_epu8(sum, _mm_setzero_si128());
+    total += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+  }
+  // The last bytes, fewer than sixteen: the high bits of the text's last sixteen.
+  const auto rest = std::int32_t(size - i);
+  const unsigned last = unsigned(_mm_movemask_epi8(breakBytes(text + size - 16)));
+  return total + bitsIn(last >> (16 - rest));
+}
 
 void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
                std::int32_t& lines, std::int32_t& lastBreak) {
