@@ -164,8 +164,12 @@ std::int32_t countBreaks(const char* text, std::size_t size) {
   return total + bitsIn(last >> (16 - rest));
 }
 
-void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
-               std::int32_t& lines, std::int32_t& lastBreak) {
+// Built twice, with the popcount instruction and without, and chosen once at load by what the
+// machine has: the keystrokes' rescans count a window's bits at every question.
+[[gnu::target_clones("popcnt", "default")]] void addBreaks(const char* base, std::int32_t from,
+                                                           std::int32_t to, std::int32_t readable,
+                                                           std::int32_t& lines,
+                                                           std::int32_t& lastBreak) {
   if (readable < 64) [[unlikely]] {
     addBreaksInShort(base, from, to, readable, lines, lastBreak);
     return;
@@ -189,7 +193,7 @@ void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_
   const std::int32_t window = std::min(from, readable - 64);
   const std::uint64_t mask =
       (breakMask64(base + window) >> ((from - window) & 63)) & lowBits(to - from);
-  lines += bitsIn(mask);
+  lines += std::popcount(mask);
   lastBreak = mask != 0 ? from + 64 - std::countl_zero(mask) : lastBreak;
 }
 
