@@ -2,6 +2,7 @@
 #include "rope/internal/text_summary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
@@ -164,12 +165,12 @@ std::int32_t countBreaks(const char* text, std::size_t size) {
   return total + bitsIn(last >> (16 - rest));
 }
 
-// Built twice, with the popcount instruction and without, and chosen once at load by what the
-// machine has: the keystrokes' rescans count a window's bits at every question.
-[[gnu::target_clones("popcnt", "default")]] void addBreaks(const char* base, std::int32_t from,
-                                                           std::int32_t to, std::int32_t readable,
-                                                           std::int32_t& lines,
-                                                           std::int32_t& lastBreak) {
+namespace {
+
+// addBreaks's body, built twice below: with the popcount instruction and without.
+[[gnu::always_inline]] inline void addBreaksIn(const char* base, std::int32_t from, std::int32_t to,
+                                               std::int32_t readable, std::int32_t& lines,
+                                               std::int32_t& lastBreak) {
   if (readable < 64) [[unlikely]] {
     addBreaksInShort(base, from, to, readable, lines, lastBreak);
     return;
@@ -195,6 +196,40 @@ std::int32_t countBreaks(const char* text, std::size_t size) {
       (breakMask64(base + window) >> ((from - window) & 63)) & lowBits(to - from);
   lines += std::popcount(mask);
   lastBreak = mask != 0 ? from + 64 - std::countl_zero(mask) : lastBreak;
+}
+
+[[gnu::target("popcnt")]] void addBreaksWithPopcount(const char* base, std::int32_t from,
+                                                     std::int32_t to, std::int32_t readable,
+                                                     std::int32_t& lines, std::int32_t& lastBreak) {
+  addBreaksIn(base, from, to, readable, lines, lastBreak);
+}
+void addBreaksPortably(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
+                       std::int32_t& lines, std::int32_t& lastBreak) {
+  addBreaksIn(base, from, to, readable, lines, lastBreak);
+}
+
+using AddBreaks = void (*)(const char*, std::int32_t, std::int32_t, std::int32_t, std::int32_t&,
+                           std::int32_t&);
+void chooseAddBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
+                     std::int32_t& lines, std::int32_t& lastBreak);
+// The keystrokes' rescans count a window's bits at every question, so the machine's popcount
+// instruction is used where it has one. The first call picks (not an ifunc, whose resolver
+// runs before a sanitizer's runtime is up); every thread then reads the same choice.
+std::atomic<AddBreaks> chosenAddBreaks{chooseAddBreaks};
+void chooseAddBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
+                     std::int32_t& lines, std::int32_t& lastBreak) {
+  __builtin_cpu_init();
+  const AddBreaks chosen =
+      __builtin_cpu_supports("popcnt") ? addBreaksWithPopcount : addBreaksPortably;
+  chosenAddBreaks.store(chosen, std::memory_order_relaxed);
+  chosen(base, from, to, readable, lines, lastBreak);
+}
+
+}  // namespace
+
+void addBreaks(const char* base, std::int32_t from, std::int32_t to, std::int32_t readable,
+               std::int32_t& lines, std::int32_t& lastBreak) {
+  chosenAddBreaks.load(std::memory_order_relaxed)(base, from, to, readable, lines, lastBreak);
 }
 
 std::int32_t nthBreak(const char* text, std::size_t size, std::int32_t n) {
