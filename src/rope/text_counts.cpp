@@ -62,13 +62,52 @@ TextSummary summaryOf(const Node* node, bool units) {
   return countSummary(node, units);
 }
 
+// A subtree's bytes and breaks.
+struct LinesCount {
+  std::int32_t bytes = 0;
+  std::int32_t lines = 0;
+};
+LinesCount keptOrCountedLines(const Node* node);
+
+// countSummary for the lines alone: a walk's breaks, where the table has lost a subtree (a
+// finger's old way, a rebuild's new nodes), counted without joining whole summaries.
+[[gnu::noinline]] LinesCount countLines(const Node* node) {
+  LinesCount c;
+  switch (node->kind()) {
+    case NodeKind::Leaf: {
+      const WholeText text(asLeaf(node));
+      c = {asLeaf(node)->length, countBreaks(text.view().data(), text.view().size())};
+      break;
+    }
+    case NodeKind::Branch: {
+      const LinesCount left = keptOrCountedLines(asBranch(node)->left);
+      const LinesCount right = keptOrCountedLines(asBranch(node)->right);
+      c = {left.bytes + right.bytes, left.lines + right.lines};
+      break;
+    }
+    default:
+      raiseAuxConstructor();
+  }
+  TextSummary s;
+  s.bytes = c.bytes;
+  s.lines = c.lines;
+  s.codePoints = s.utf16 = TextSummary::kUncounted;
+  keepSummary(node, s);
+  return c;
+}
+LinesCount keptOrCountedLines(const Node* node) {
+  node = belowPadding(node);
+  if (const TextSummary* kept = keptSummary(node)) return {kept->bytes, kept->lines};
+  return countLines(node);
+}
+
 // Its breaks alone, which most walks ask at every level: read in place from the kept
 // summary when there is one.
 std::int32_t linesOf(const Node* node) {
   node = belowPadding(node);
   if (const TextSummary* kept = keptSummary(node)) [[likely]]
     return kept->lines;
-  return countSummary(node, false).lines;
+  return countLines(node).lines;
 }
 
 // A rope as a query reads it. While the finger names a leaf, that leaf's text is the
