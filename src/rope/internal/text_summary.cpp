@@ -70,8 +70,10 @@ int sequenceLength(const unsigned char* p, std::size_t n) {
 
 namespace {
 
-// 0xFF where text[i] is a '\n', of 16 bytes.
-__m128i breakBytes(const char* text) {
+// 0xFF where text[i] is a '\n', of 16 bytes. These small steps are always inlined, also
+// into the popcount build of addBreaks, which would not take them otherwise (its target
+// differs).
+[[gnu::always_inline]] inline __m128i breakBytes(const char* text) {
   const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
   return _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\n'));
 }
@@ -82,13 +84,13 @@ int breaksIn(__m128i breaks) {
 }
 
 // The '\n' bytes of four 16-byte compares as bits, byte i of the 64 at bit i.
-std::uint64_t maskOf(__m128i b0, __m128i b1, __m128i b2, __m128i b3) {
+[[gnu::always_inline]] inline std::uint64_t maskOf(__m128i b0, __m128i b1, __m128i b2, __m128i b3) {
   return std::uint64_t(unsigned(_mm_movemask_epi8(b0))) |
          std::uint64_t(unsigned(_mm_movemask_epi8(b1))) << 16 |
          std::uint64_t(unsigned(_mm_movemask_epi8(b2))) << 32 |
          std::uint64_t(unsigned(_mm_movemask_epi8(b3))) << 48;
 }
-std::uint64_t breakMask64(const char* text) {
+[[gnu::always_inline]] inline std::uint64_t breakMask64(const char* text) {
   return maskOf(breakBytes(text), breakBytes(text + 16), breakBytes(text + 32),
                 breakBytes(text + 48));
 }
@@ -100,7 +102,7 @@ int bitsIn(std::uint64_t x) {
   return int((x * 0x0101010101010101u) >> 56);
 }
 // The low k bits set, 0 <= k <= 64.
-std::uint64_t lowBits(std::int32_t k) {
+[[gnu::always_inline]] inline std::uint64_t lowBits(std::int32_t k) {
   return k >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << (k & 63)) - 1;
 }
 
