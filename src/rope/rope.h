@@ -147,7 +147,9 @@ void insertBorrowedOutOfLine(Rope& rope, std::int32_t position, std::string_view
 // descent: negative inserts in front, past the end appends). Taking `rope` by value is
 // the ownership contract: pass std::move(r) to let nodes that only r owns be reused.
 // Out of memory, it raises std::bad_alloc and every other rope stays as it was; a rope
-// handed over is then gone (its own nodes freed) and r stays moved-from.
+// handed over is then gone (its own nodes freed) and r stays moved-from. A document that
+// would pass 2^31-1 bytes raises an Overflow failure (io/failure.h) the same way, before any
+// node changes.
 [[nodiscard]] inline Rope insert(Rope rope, std::int32_t position, std::string_view text);
 
 // rope = insert(std::move(rope), position, text), with the rope updated where it lies
