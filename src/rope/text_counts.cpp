@@ -18,30 +18,26 @@ namespace ropebench {
 
 namespace {
 
-// A leaf's summary, its text read in one view (a leaf of pieces is gathered first).
-[[gnu::noinline]] TextSummary leafSummary(const Leaf* leaf, bool units) {
-  const WholeText text(leaf);
-  return units ? summarize(text.view()) : summarizeLines(text.view());
-}
-
 const Node* belowPadding(const Node* node) {
   while (node->kind() == NodeKind::Unary)
     node = asUnary(node)->child;
   return node;
 }
 
-TextSummary summaryOf(const Node* node, bool units);
+TextSummary summaryOf(const Node* node);
 
-// Counts the summary of a subtree (no Unary at its top) that the table holds no usable
+// Counts the full summary of a subtree (no Unary at its top) that the table holds no usable
 // summary of, and keeps it.
-TextSummary countSummary(const Node* node, bool units) {
+TextSummary countSummary(const Node* node) {
   TextSummary s;
   switch (node->kind()) {
-    case NodeKind::Leaf:
-      s = leafSummary(asLeaf(node), units);
+    case NodeKind::Leaf: {
+      const WholeText text(asLeaf(node));  // a leaf of pieces is gathered first
+      s = summarize(text.view());
       break;
+    }
     case NodeKind::Branch:
-      s = join(summaryOf(asBranch(node)->left, units), summaryOf(asBranch(node)->right, units));
+      s = join(summaryOf(asBranch(node)->left), summaryOf(asBranch(node)->right));
       break;
     default:
       raiseAuxConstructor();
@@ -50,16 +46,15 @@ TextSummary countSummary(const Node* node, bool units) {
   return s;
 }
 
-// The summary of a subtree that no live finger's way enters, from the table or counted once
-// and kept (the lock held). Without `units`, its code points and units may stay uncounted:
-// a line query decodes nothing, and a summary kept that way is counted in full the first time
-// a conversion asks.
-TextSummary summaryOf(const Node* node, bool units) {
+// The full summary of a subtree that no live finger's way enters, from the table or counted
+// once and kept (the lock held). A summary kept for the lines alone (countLines below: what
+// a line query needs, without decoding) is counted in full the first time a conversion asks.
+TextSummary summaryOf(const Node* node) {
   node = belowPadding(node);
   if (const TextSummary* kept = keptSummary(node)) {
-    if (!units || unitsCounted(*kept)) return *kept;
+    if (unitsCounted(*kept)) return *kept;
   }
-  return countSummary(node, units);
+  return countSummary(node);
 }
 
 // A subtree's bytes and breaks.
@@ -187,9 +182,9 @@ class Reader {
   }
 
   TextSummary summary(const Node* node) const {
-    if (f_ == nullptr) return summaryOf(node, true);
+    if (f_ == nullptr) return summaryOf(node);
     if (node == f_->leaf) return summarize(fingerText_);
-    if (onWay(node) == nullptr) return summaryOf(node, true);
+    if (onWay(node) == nullptr) return summaryOf(node);
     if (node->kind() == NodeKind::Unary) return summary(asUnary(node)->child);
     return join(summary(asBranch(node)->left), summary(asBranch(node)->right));
   }
