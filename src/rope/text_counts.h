@@ -17,6 +17,8 @@
 // inside again and again, and the lines of the leaf being typed in kept by the rope's finger.
 // A query may fill those caches, so within one lineage it counts as a write, like copying the
 // rope (rope.h); ropes of different lineages may be asked on different threads at once.
+// Filling them allocates: out of memory, a query raises std::bad_alloc, and no rope's text
+// or shape changes.
 #pragma once
 
 #include <cstdint>
