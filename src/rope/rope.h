@@ -211,7 +211,8 @@ inline Rope insertBorrowed(Rope rope, std::int32_t position, std::string_view te
 void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length);
 
 // The leaf texts in document order; the leaf of the rope's finger, while its gap is open
-// inside it, as its two pieces (finger.h). Reads only.
+// inside it, as its two pieces (finger.h). A piece may be empty: the balancing rules keep
+// leaves of no bytes (the empty rope is one). Reads only.
 //
 // The views stay valid and read the same bytes for as long as `rope` keeps the value it
 // had when flattened. Only three things end them:
