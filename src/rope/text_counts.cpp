@@ -92,17 +92,15 @@ LinesCount keptOrCountedLines(const Node* node);
 }
 LinesCount keptOrCountedLines(const Node* node) {
   node = belowPadding(node);
-  if (const TextSummary* kept = keptSummary(node)) return {kept->bytes, kept->lines};
+  if (const TextSummary* kept = keptSummary(node)) [[likely]]
+    return {kept->bytes, kept->lines};
   return countLines(node);
 }
 
 // Its breaks alone, which most walks ask at every level: read in place from the kept
 // summary when there is one.
 std::int32_t linesOf(const Node* node) {
-  node = belowPadding(node);
-  if (const TextSummary* kept = keptSummary(node)) [[likely]]
-    return kept->lines;
-  return countLines(node).lines;
+  return keptOrCountedLines(node).lines;
 }
 
 // A rope as a query reads it. While the finger names a leaf, that leaf's text is the

@@ -83,16 +83,12 @@ int breaksIn(__m128i breaks) {
   return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
 }
 
-// The '\n' bytes of four 16-byte compares as bits, byte i of the 64 at bit i.
-[[gnu::always_inline]] inline std::uint64_t maskOf(__m128i b0, __m128i b1, __m128i b2, __m128i b3) {
-  return std::uint64_t(unsigned(_mm_movemask_epi8(b0))) |
-         std::uint64_t(unsigned(_mm_movemask_epi8(b1))) << 16 |
-         std::uint64_t(unsigned(_mm_movemask_epi8(b2))) << 32 |
-         std::uint64_t(unsigned(_mm_movemask_epi8(b3))) << 48;
-}
+// The '\n' bytes of text[0, 64) as bits, byte i at bit i.
 [[gnu::always_inline]] inline std::uint64_t breakMask64(const char* text) {
-  return maskOf(breakBytes(text), breakBytes(text + 16), breakBytes(text + 32),
-                breakBytes(text + 48));
+  return std::uint64_t(unsigned(_mm_movemask_epi8(breakBytes(text)))) |
+         std::uint64_t(unsigned(_mm_movemask_epi8(breakBytes(text + 16)))) << 16 |
+         std::uint64_t(unsigned(_mm_movemask_epi8(breakBytes(text + 32)))) << 32 |
+         std::uint64_t(unsigned(_mm_movemask_epi8(breakBytes(text + 48)))) << 48;
 }
 // The set bits of a word, without a popcount instruction (the build may lack one).
 int bitsIn(std::uint64_t x) {
@@ -181,14 +177,8 @@ namespace {
   // readable bytes holding the rest, the bytes outside [from, to) masked off: the text decides
   // no branch, so a scan of a few bytes costs what one of sixty-four does.
   for (; to - from > 64; from += 64) {
-    const __m128i b0 = breakBytes(base + from), b1 = breakBytes(base + from + 16);
-    const __m128i b2 = breakBytes(base + from + 32), b3 = breakBytes(base + from + 48);
-    // Each lane holds minus its matches, at most four: negated, a sum of bytes.
-    const __m128i matches =
-        _mm_sub_epi8(_mm_setzero_si128(), _mm_add_epi8(_mm_add_epi8(b0, b1), _mm_add_epi8(b2, b3)));
-    const __m128i sums = _mm_sad_epu8(matches, _mm_setzero_si128());
-    lines += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
-    const std::uint64_t mask = maskOf(b0, b1, b2, b3);
+    const std::uint64_t mask = breakMask64(base + from);
+    lines += std::popcount(mask);
     lastBreak = mask != 0 ? from + 64 - std::countl_zero(mask) : lastBreak;
   }
   // Bit j of the mask is byte from + j. The window starts at most 64 bytes before `from`,
