@@ -68,9 +68,16 @@ void BlockPool::newRun(std::size_t blocks) {
 void BlockPool::freeRange(char* begin, char* end) {
   for (; begin != nullptr && std::size_t(end - begin) >= blockSize_; begin += blockSize_) {
     ++carved_;
-    unpoisonBytes(begin, blockSize_);  // as if handed out, then released
-    release(begin);
+    unpoisonBytes(begin, blockSize_);  // as if handed out, then released, but never out
+    makeFree(begin, blockSize_, free_);
+    free_ = begin;
   }
+}
+
+void BlockPool::forgetRuns() {
+  free_ = unused_ = end_ = nullptr;
+  carved_ = 0;
+  runBytes_ = 0;
 }
 
 void BlockPool::surrender() {

@@ -4,6 +4,13 @@
 // a stretch of its thread's chunks (see pool_chunks.h) that grows with the pool's use,
 // touching memory only as it is used.
 //
+// Freed in another order than they were built (an undo history's versions die in any
+// order), the blocks of a free list scatter, and whatever is built from them next touches
+// a new cache line for almost every node. So each pool counts the blocks it has out, and
+// when a thread's pools have every block back, they start again from the front of the
+// thread's first chunk (PoolChunks::everyBlockBack): what the thread builds next lies packed
+// in ascending memory, as in a fresh process, but in pages already mapped.
+//
 // A pool is not synchronised: each thread has its own, a thread_local that lives as long
 // as its thread (see memory.h). A block may be freed on another thread than the one it
 // came from; it then joins that thread's pool. When a thread ends, its pools' free blocks
@@ -21,6 +28,7 @@
 #include <new>
 
 #include "memory/free_block.h"
+#include "memory/pool_chunks.h"
 
 namespace ropebench {
 
@@ -60,6 +68,7 @@ class BlockPool {
 #if ROPEBENCH_POOL_BYPASS
     return takeSetAside();
 #else
+    ++out_;
     if (char* block = free_) {
       unpoisonBytes(block, blockSize_);
       free_ = nextFree(block, blockSize_);
@@ -79,6 +88,8 @@ class BlockPool {
 #else
     makeFree(static_cast<char*>(block), blockSize_, free_);
     free_ = static_cast<char*>(block);
+    if (--out_ == 0) [[unlikely]]
+      PoolChunks::everyBlockBack();
 #endif
   }
 
@@ -113,6 +124,9 @@ class BlockPool {
   void newRun(std::size_t blocks);
   // Whole blocks of [begin, end) join the free list.
   void freeRange(char* begin, char* end);
+  // Every block of the pool is back and its thread's chunks start again from the front:
+  // no free block and no run.
+  void forgetRuns();
   void* allocateUnpooled();
   void releaseUnpooled(void* block);
 #if ROPEBENCH_POOL_BYPASS
@@ -128,7 +142,11 @@ class BlockPool {
   char* free_ = nullptr;    // the most recently freed block
   char* unused_ = nullptr;  // the rest of the run, never handed out yet
   char* end_ = nullptr;
-  std::size_t carved_ = 0;         // or, in sanitizer builds, blocks handed out and not freed
+  std::size_t carved_ = 0;  // or, in sanitizer builds, blocks handed out and not freed
+  // Blocks handed out less blocks released to this pool. A block freed on another thread
+  // than its own joins that thread's pool, so a pool's count may go below zero; the
+  // restart from the front is then off for the process (pool_chunks.cpp).
+  std::int64_t out_ = 0;
   std::size_t runBytes_ = 0;       // bytes of all runs this pool has taken
   BlockPool* nextPool_ = nullptr;  // the next pool of this thread that has taken a run
   bool enlisted_ = false;

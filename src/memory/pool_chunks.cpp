@@ -36,16 +36,36 @@ constexpr bool kHugePages = false;
 constexpr bool kHugePages = true;
 #endif
 
+// The front of every chunk a thread maps. 64 bytes, so that the first run starts on a
+// cache line.
+struct ChunkLink {
+  char* next;  // the chunk mapped after this one, or null
+  char* end;
+};
+constexpr std::size_t kChunkLinkBytes = 64;
+static_assert(sizeof(ChunkLink) <= kChunkLinkBytes);
+
+ChunkLink& linkOf(char* chunk) {
+  return *std::launder(reinterpret_cast<ChunkLink*>(chunk));
+}
+
 struct ThreadChunks {
   char* unused = nullptr;  // the rest of the current chunk
   char* end = nullptr;
   std::size_t taken = 0;       // bytes of chunks this thread has taken
   BlockPool* pools = nullptr;  // every pool that took a run, linked through nextPool_
-  bool hooked = false;         // handOver is due at the thread's end
+  char* first = nullptr;       // the chunks this thread mapped, in order, through ChunkLink
+  char* last = nullptr;
+  char* again = nullptr;  // after a restart: the next mapped chunk to carve again
+  bool hooked = false;    // handOver is due at the thread's end
 };
 thread_local constinit ThreadChunks chunks;
 
 constinit std::atomic<std::size_t> fromSystem{0};
+
+// The one thread whose pools may start again from the front, until restarts stop.
+constinit std::atomic<const ThreadChunks*> restartingThread{nullptr};
+constinit std::atomic<bool> restartsStopped{false};
 
 constinit pthread_key_t endOfThread;
 
@@ -81,17 +101,46 @@ char* systemMemory(std::size_t bytes, [[maybe_unused]] bool huge) {
 #endif
 }
 
-// A new chunk of at least `least` bytes: a reserved stretch, or memory from the system.
+// After a restart: the next mapped chunk with room for `least` bytes, carved again; false
+// when none is left.
+bool chunkAgain(std::size_t least) {
+  while (char* chunk = chunks.again) {
+    const ChunkLink& link = linkOf(chunk);
+    chunks.again = link.next;
+    if (std::size_t(link.end - chunk) - kChunkLinkBytes >= least) {
+      chunks.unused = chunk + kChunkLinkBytes;
+      chunks.end = link.end;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A new chunk of at least `least` bytes: a mapped one again after a restart, a reserved
+// stretch, or memory from the system, which starts with its link.
 void newChunk(std::size_t least) {
+  if (chunkAgain(least)) return;
   char* begin = nullptr;
   char* end = nullptr;
-  if (!PoolReserve::takeRange(0, least, begin, end)) {
+  if (PoolReserve::takeRange(0, least, begin, end)) {
+    restartsStopped.store(true, std::memory_order_relaxed);  // another thread's memory
+  } else {
     const bool huge = kHugePages && chunks.taken >= kHugeAfterBytes;
+    const std::size_t wanted = least + kChunkLinkBytes;
     const std::size_t bytes =
-        huge ? roundUp(least, kHugePageBytes) : std::max(kSmallChunkBytes, roundUp(least, 4096));
-    begin = systemMemory(bytes, huge);
-    end = begin + bytes;
+        huge ? roundUp(wanted, kHugePageBytes) : std::max(kSmallChunkBytes, roundUp(wanted, 4096));
+    char* const chunk = systemMemory(bytes, huge);
     fromSystem.fetch_add(bytes, std::memory_order_relaxed);
+    unpoisonBytes(chunk, sizeof(ChunkLink));
+    ::new (chunk) ChunkLink{nullptr, chunk + bytes};
+    if (chunks.last != nullptr) {
+      linkOf(chunks.last).next = chunk;
+    } else {
+      chunks.first = chunk;
+    }
+    chunks.last = chunk;
+    begin = chunk + kChunkLinkBytes;
+    end = chunk + bytes;
   }
   chunks.unused = begin;
   chunks.end = end;
@@ -104,6 +153,9 @@ void PoolChunks::enlist(BlockPool& pool) {
   if (!chunks.hooked) {
     static const bool keyMade = pthread_key_create(&endOfThread, &PoolChunks::handOver) == 0;
     chunks.hooked = keyMade && pthread_setspecific(endOfThread, &chunks) == 0;
+    const ThreadChunks* none = nullptr;
+    if (!restartingThread.compare_exchange_strong(none, &chunks, std::memory_order_relaxed))
+      restartsStopped.store(true, std::memory_order_relaxed);  // a second thread's pools
   }
   if (!pool.enlisted_) {
     pool.nextPool_ = chunks.pools;
@@ -129,10 +181,31 @@ std::size_t PoolChunks::systemBytes() {
 }
 
 std::size_t PoolChunks::untakenBytes() {
-  return std::size_t(chunks.end - chunks.unused);
+  std::size_t bytes = std::size_t(chunks.end - chunks.unused);
+  for (char* chunk = chunks.again; chunk != nullptr; chunk = linkOf(chunk).next)
+    bytes += std::size_t(linkOf(chunk).end - chunk) - kChunkLinkBytes;
+  return bytes;
+}
+
+void PoolChunks::everyBlockBack() {
+  if (restartsStopped.load(std::memory_order_relaxed) ||
+      restartingThread.load(std::memory_order_relaxed) != &chunks || chunks.first == nullptr) {
+    return;
+  }
+  for (const BlockPool* pool = chunks.pools; pool != nullptr; pool = pool->nextPool_) {
+    if (pool->out_ != 0) return;
+  }
+  for (BlockPool* pool = chunks.pools; pool != nullptr; pool = pool->nextPool_)
+    pool->forgetRuns();
+  for (char* chunk = chunks.first; chunk != nullptr; chunk = linkOf(chunk).next)
+    poisonBytes(chunk + kChunkLinkBytes, std::size_t(linkOf(chunk).end - chunk) - kChunkLinkBytes);
+  chunks.again = chunks.first;
+  chunks.unused = chunks.end = nullptr;
+  chunkAgain(0);
 }
 
 void PoolChunks::handOver(void*) {
+  restartsStopped.store(true, std::memory_order_relaxed);
   for (BlockPool* pool = chunks.pools; pool != nullptr;) {
     BlockPool* const next = pool->nextPool_;
     pool->nextPool_ = nullptr;
@@ -141,6 +214,8 @@ void PoolChunks::handOver(void*) {
     pool = next;
   }
   PoolReserve::giveRange(0, chunks.unused, chunks.end);
+  for (char* chunk = chunks.again; chunk != nullptr; chunk = linkOf(chunk).next)
+    PoolReserve::giveRange(0, chunk + kChunkLinkBytes, linkOf(chunk).end);
   chunks = ThreadChunks{};
 }
 

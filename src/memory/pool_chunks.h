@@ -10,6 +10,13 @@
 // Chunks are never given back to the system. When a thread ends, its pools and the rest
 // of its current chunk go to the process-wide reserve (pool_reserve.h); a thread whose
 // chunk runs out takes a reserved stretch before it asks the system.
+//
+// Each chunk a thread maps starts with a link to the next, so that once its pools have
+// every block back the thread can carve its chunks again from the front, in the order it
+// first took them. That is only sound while one thread alone has used the pools: a block
+// freed on another thread joins that thread's pool, and this thread could then count it
+// as back while it is still held. The first pool of a second thread, and the end of any
+// thread, stop the restarts for the rest of the process.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +40,14 @@ class PoolChunks {
 
   // Bytes every thread's pools have taken from the system, ended threads' included.
   static std::size_t systemBytes();
-  // Bytes of this thread's current chunk that no pool has taken yet.
+  // Bytes of this thread's chunks that no pool has taken yet: the rest of the current
+  // one, and those a restart has not reached again.
   static std::size_t untakenBytes();
+
+  // A pool of this thread has every block it handed out back. When all of them have, and
+  // this thread is the only one that has used the pools, every pool forgets its free
+  // blocks and runs and the chunks are carved again from the first.
+  static void everyBlockBack();
 
  private:
   // At the end of a thread (a thread-specific value's destructor, run after the

@@ -1,0 +1,127 @@
+// Once a thread's pools have every block back, they carve their chunks again from the
+// front, so the blocks handed out next lie in ascending memory whatever order the last
+// ones were freed in. While a block is out, and once a second thread has used the pools,
+// the free blocks are handed out as they are: the most recently freed first.
+//
+// Every test here starts from pools with nothing out; ctest runs each in its own process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "memory/block_pool.h"
+#include "memory/memory.h"
+#include "rope/rope.h"
+
+namespace ropebench {
+namespace {
+
+#if ROPEBENCH_POOL_BYPASS
+constexpr bool kPooled = false;
+#else
+constexpr bool kPooled = true;
+#endif
+
+// A size no other pool has, so that only these tests carve its runs.
+thread_local constinit BlockPool testPool{40};
+
+std::vector<char*> take(std::size_t count) {
+  std::vector<char*> blocks;
+  for (std::size_t i = 0; i < count; ++i)
+    blocks.push_back(static_cast<char*>(testPool.allocate()));
+  return blocks;
+}
+
+// Every third block first, then every third from the second, and so on: not the order
+// they were handed out in, nor its reverse.
+void releaseScrambled(const std::vector<char*>& blocks) {
+  for (std::size_t start = 0; start < 3; ++start) {
+    for (std::size_t i = start; i < blocks.size(); i += 3)
+      testPool.release(blocks[i]);
+  }
+}
+
+bool nothingOut() {
+  return liveNodes() == 0 && liveTextBuffers() == 0 && testPool.live() == 0;
+}
+
+TEST(PoolRestart, EveryBlockBackStartsTheChunksAgainFromTheFront) {
+  if (!kPooled) GTEST_SKIP() << "every block comes from malloc in this build";
+  ASSERT_TRUE(nothingOut());
+  // Enough blocks for three runs, and a rope beside them whose nodes and texts come from
+  // other pools of the same chunks.
+  const std::vector<char*> first = take(300);
+  ASSERT_TRUE(std::is_sorted(first.begin(), first.end()));
+  {
+    Rope rope = emptyRope();
+    for (int i = 0; i < 2000; ++i)
+      rope = insert(std::move(rope), (i * 7919) % (rope.length() + 1), "restart");
+  }
+  releaseScrambled(first);
+  const std::vector<char*> again = take(300);
+  EXPECT_EQ(again, first);  // the same blocks, in the order they were first carved
+  releaseScrambled(again);
+}
+
+TEST(PoolRestart, ABlockStillOutLeavesTheMostRecentlyFreedFirst) {
+  if (!kPooled) GTEST_SKIP() << "every block comes from malloc in this build";
+  ASSERT_TRUE(nothingOut());
+  const std::vector<char*> blocks = take(4);
+  testPool.release(blocks[0]);
+  testPool.release(blocks[2]);
+  testPool.release(blocks[3]);  // blocks[1] is still out
+  EXPECT_EQ(take(3), (std::vector<char*>{blocks[3], blocks[2], blocks[0]}));
+  releaseScrambled(blocks);
+}
+
+TEST(PoolRestart, TheChunksCarvedAgainAreNotCountedInUse) {
+  ASSERT_TRUE(nothingOut());
+  const std::size_t before = poolBytesInUse();
+  std::size_t during = 0;
+  {
+    std::vector<Rope> versions{emptyRope()};
+    for (int i = 0; i < 20000; ++i) {
+      const Rope& last = versions.back();
+      versions.push_back(insert(last, (i * 7919) % (last.length() + 1), "versions kept"));
+    }
+    during = poolBytesInUse();
+  }
+  ASSERT_GT(during, before + 1024 * 1024);
+  if (!kPooled) return;
+  EXPECT_LT(poolBytesInUse(), before + during / 64);  // the chunks' links stay in use
+}
+
+TEST(PoolRestartDeathTest, ASecondThreadsPoolsStopTheRestarts) {
+  if (!kPooled) GTEST_SKIP() << "every block comes from malloc in this build";
+  // In a child process, since the restarts stay off for the rest of the process. The
+  // other thread lives on while this one frees, so that its end stops nothing yet.
+  EXPECT_EXIT(
+      {
+        testPool.release(testPool.allocate());  // this thread's pools come first
+        std::atomic<int> step{0};
+        std::thread other([&step] {
+          testPool.release(testPool.allocate());
+          step = 1;
+          while (step != 2)
+            std::this_thread::yield();
+        });
+        while (step != 1)
+          std::this_thread::yield();
+        const std::vector<char*> blocks = take(3);
+        for (char* block : blocks)
+          testPool.release(block);
+        // Restarted, the pool would hand out blocks[0] again, the front of its run.
+        const bool mostRecentFirst = take(1).front() == blocks[2];
+        step = 2;
+        other.join();
+        std::exit(mostRecentFirst ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace ropebench
