@@ -56,12 +56,18 @@ struct ThreadChunks {
   BlockPool* pools = nullptr;  // every pool that took a run, linked through nextPool_
   char* first = nullptr;       // the chunks this thread mapped, in order, through ChunkLink
   char* last = nullptr;
-  char* again = nullptr;  // after a restart: the next mapped chunk to carve again
-  bool hooked = false;    // handOver is due at the thread's end
+  char* again = nullptr;               // after a restart: the next mapped chunk to carve again
+  std::size_t carvedSinceRestart = 0;  // bytes of runs the pools took since the last one
+  bool hooked = false;                 // handOver is due at the thread's end
 };
 thread_local constinit ThreadChunks chunks;
 
 constinit std::atomic<std::size_t> fromSystem{0};
+
+// Pools that carved less than this since the last restart stay as they are: their free
+// blocks fit a core's caches however they lie, and a thread that builds and drops one
+// small rope at a time would otherwise restart, and take a new run, at every drop.
+constexpr std::size_t kRestartAfterBytes = kSmallChunkBytes;
 
 // The one thread whose pools may start again from the front, until restarts stop.
 constinit std::atomic<const ThreadChunks*> restartingThread{nullptr};
@@ -173,6 +179,7 @@ PoolChunks::Run PoolChunks::take(BlockPool& pool, std::size_t least, std::size_t
   const std::size_t bytes = std::min(most, std::size_t(chunks.end - chunks.unused));
   const Run run{chunks.unused, chunks.unused + bytes};
   chunks.unused += bytes;
+  chunks.carvedSinceRestart += bytes;
   return run;
 }
 
@@ -188,7 +195,8 @@ std::size_t PoolChunks::untakenBytes() {
 }
 
 void PoolChunks::everyBlockBack() {
-  if (restartsStopped.load(std::memory_order_relaxed) ||
+  if (chunks.carvedSinceRestart < kRestartAfterBytes ||
+      restartsStopped.load(std::memory_order_relaxed) ||
       restartingThread.load(std::memory_order_relaxed) != &chunks || chunks.first == nullptr) {
     return;
   }
@@ -201,6 +209,7 @@ void PoolChunks::everyBlockBack() {
     poisonBytes(chunk + kChunkLinkBytes, std::size_t(linkOf(chunk).end - chunk) - kChunkLinkBytes);
   chunks.again = chunks.first;
   chunks.unused = chunks.end = nullptr;
+  chunks.carvedSinceRestart = 0;
   chunkAgain(0);
 }
 

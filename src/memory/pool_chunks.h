@@ -44,9 +44,10 @@ class PoolChunks {
   // one, and those a restart has not reached again.
   static std::size_t untakenBytes();
 
-  // A pool of this thread has every block it handed out back. When all of them have, and
-  // this thread is the only one that has used the pools, every pool forgets its free
-  // blocks and runs and the chunks are carved again from the first.
+  // A pool of this thread has every block it handed out back. When all of them have,
+  // this thread is the only one that has used the pools, and they have carved at least a
+  // small chunk's worth since the last restart, every pool forgets its free blocks and
+  // runs and the chunks are carved again from the first.
   static void everyBlockBack();
 
  private:

@@ -49,19 +49,26 @@ bool nothingOut() {
   return liveNodes() == 0 && liveTextBuffers() == 0 && testPool.live() == 0;
 }
 
+// An undo history of a few MiB, every version kept: nodes and texts from the other pools
+// of the same chunks, more than the pools must carve before they restart.
+std::vector<Rope> keptHistory() {
+  std::vector<Rope> versions{emptyRope()};
+  for (int i = 0; i < 20000; ++i) {
+    const Rope& last = versions.back();
+    versions.push_back(insert(last, (i * 7919) % (last.length() + 1), "versions kept"));
+  }
+  return versions;
+}
+
 TEST(PoolRestart, EveryBlockBackStartsTheChunksAgainFromTheFront) {
   if (!kPooled) GTEST_SKIP() << "every block comes from malloc in this build";
   ASSERT_TRUE(nothingOut());
-  // Enough blocks for three runs, and a rope beside them whose nodes and texts come from
-  // other pools of the same chunks.
+  // Enough blocks for three runs, and a history beside them that goes last.
   const std::vector<char*> first = take(300);
   ASSERT_TRUE(std::is_sorted(first.begin(), first.end()));
-  {
-    Rope rope = emptyRope();
-    for (int i = 0; i < 2000; ++i)
-      rope = insert(std::move(rope), (i * 7919) % (rope.length() + 1), "restart");
-  }
+  std::vector<Rope> versions = keptHistory();
   releaseScrambled(first);
+  versions.clear();
   const std::vector<char*> again = take(300);
   EXPECT_EQ(again, first);  // the same blocks, in the order they were first carved
   releaseScrambled(again);
@@ -71,11 +78,25 @@ TEST(PoolRestart, ABlockStillOutLeavesTheMostRecentlyFreedFirst) {
   if (!kPooled) GTEST_SKIP() << "every block comes from malloc in this build";
   ASSERT_TRUE(nothingOut());
   const std::vector<char*> blocks = take(4);
+  std::vector<Rope> versions = keptHistory();
   testPool.release(blocks[0]);
   testPool.release(blocks[2]);
   testPool.release(blocks[3]);  // blocks[1] is still out
+  versions.clear();
   EXPECT_EQ(take(3), (std::vector<char*>{blocks[3], blocks[2], blocks[0]}));
   releaseScrambled(blocks);
+}
+
+TEST(PoolRestart, AFewBlocksFreedGoBackAsTheyAre) {
+  if (!kPooled) GTEST_SKIP() << "every block comes from malloc in this build";
+  ASSERT_TRUE(nothingOut());
+  // Less than the pools carve before a restart is worth it: the most recently freed first.
+  const std::vector<char*> blocks = take(3);
+  for (char* block : blocks)
+    testPool.release(block);
+  const std::vector<char*> again = take(3);
+  EXPECT_EQ(again, (std::vector<char*>{blocks[2], blocks[1], blocks[0]}));
+  releaseScrambled(again);
 }
 
 TEST(PoolRestart, TheChunksCarvedAgainAreNotCountedInUse) {
@@ -83,11 +104,7 @@ TEST(PoolRestart, TheChunksCarvedAgainAreNotCountedInUse) {
   const std::size_t before = poolBytesInUse();
   std::size_t during = 0;
   {
-    std::vector<Rope> versions{emptyRope()};
-    for (int i = 0; i < 20000; ++i) {
-      const Rope& last = versions.back();
-      versions.push_back(insert(last, (i * 7919) % (last.length() + 1), "versions kept"));
-    }
+    const std::vector<Rope> versions = keptHistory();
     during = poolBytesInUse();
   }
   ASSERT_GT(during, before + 1024 * 1024);
@@ -111,10 +128,12 @@ TEST(PoolRestartDeathTest, ASecondThreadsPoolsStopTheRestarts) {
         });
         while (step != 1)
           std::this_thread::yield();
+        std::vector<Rope> versions = keptHistory();
         const std::vector<char*> blocks = take(3);
         for (char* block : blocks)
           testPool.release(block);
-        // Restarted, the pool would hand out blocks[0] again, the front of its run.
+        versions.clear();
+        // Restarted, the pool would hand out its first block again, the front of its run.
         const bool mostRecentFirst = take(1).front() == blocks[2];
         step = 2;
         other.join();
