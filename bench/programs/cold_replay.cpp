@@ -5,7 +5,8 @@
 //                             as the program does
 //   ropebench_cold --history TRACE
 //                             one undo history of the first 20,000 records of TRACE,
-//                             every version kept
+//                             every version kept, and then its fresh-memory floor: the
+//                             history's heap bytes written into memory new to the process
 //   --round N, --build NAME   recorded in the output's context, as bench/run passes them
 //                             to the comparison benchmark
 //
@@ -26,6 +27,8 @@
 #include "driver/replay.h"
 #include "harness/expected_documents.h"
 #include "harness/trace_inserts.h"
+#include "measures/fresh_memory_floor.h"
+#include "measures/heap_footprint.h"
 #include "measures/page_faults.h"
 #include "measures/rope_walk.h"
 #include "rope/rope.h"
@@ -41,6 +44,7 @@ struct Timed {
   std::int64_t nanoseconds = 0;
   std::int64_t faults = 0;
   std::string error;
+  double freshFloorNs = -1;  // a history's: its fresh-memory floor, in all
 };
 
 std::int64_t nowNs() {
@@ -89,6 +93,7 @@ Timed coldHistory(const Trace& trace) {
   Timed row{std::string(trace.name), inserts, 0, 0, {}};
   std::vector<Rope> versions;
   versions.reserve(inserts + 1);
+  const std::int64_t heapBefore = heapBytesInUse();
   const std::int64_t faultsBefore = minorFaults();
   const std::int64_t start = nowNs();
   versions.push_back(emptyRope());
@@ -97,6 +102,7 @@ Timed coldHistory(const Trace& trace) {
   });
   row.nanoseconds = nowNs() - start;
   row.faults = minorFaults() - faultsBefore;
+  row.freshFloorNs = writeFreshMemory(heapBytesInUse() - heapBefore) * 1e9;
   for (std::size_t version : {std::size_t{0}, inserts / 2, inserts}) {
     row.error = mismatch(fingerprint(versions[version]), expectedAfterInserts(trace, version),
                          fingerprint(gapBufferDocument(trace, version)));
@@ -136,10 +142,14 @@ void printJson(const std::string& structure, const std::string& round, const std
     }
     std::printf(
         "\"iterations\": 1, \"real_time\": %.6f, \"time_unit\": \"ms\", \"inserts\": %zu, "
-        "\"ns_per_insert\": %.3f, \"minor_faults\": %lld, \"minor_faults_per_insert\": %.6f}",
+        "\"ns_per_insert\": %.3f, \"minor_faults\": %lld, \"minor_faults_per_insert\": %.6f",
         static_cast<double>(row.nanoseconds) / 1e6, row.inserts,
         static_cast<double>(row.nanoseconds) / inserts, static_cast<long long>(row.faults),
         static_cast<double>(row.faults) / inserts);
+    if (row.freshFloorNs >= 0) {
+      std::printf(", \"fresh_memory_floor_ns_per_version\": %.3f", row.freshFloorNs / inserts);
+    }
+    std::printf("}");
   }
   std::printf("\n]}\n");
 }

@@ -26,6 +26,7 @@ class Sample:
         self.faults_per_insert = entry.get("minor_faults_per_insert")
         self.leaf_copy_bytes_per_version = entry.get("leaf_copy_bytes_per_version")
         self.memory_floor_ns_per_version = entry.get("memory_floor_ns_per_version")
+        self.fresh_memory_floor_ns_per_version = entry.get("fresh_memory_floor_ns_per_version")
         self.ns_per_patch = entry.get("ns_per_patch")
         self.faults_per_patch = entry.get("minor_faults_per_patch")
         for field in DEPTH_FIELDS:
@@ -66,6 +67,7 @@ class Result:
     faults_per_insert = _spread_of_field("faults_per_insert")
     leaf_copy_bytes_per_version = _spread_of_field("leaf_copy_bytes_per_version")
     memory_floor_ns_per_version = _spread_of_field("memory_floor_ns_per_version")
+    fresh_memory_floor_ns_per_version = _spread_of_field("fresh_memory_floor_ns_per_version")
 
 
 def split_name(run_name):

@@ -4,7 +4,7 @@ and the minor page faults."""
 
 from columns import render_columns
 from peers import best_persistent_peer, ratio_to_best_peer, ratio_to_gap_buffer, whole_peer_ratio
-from spread import fmt, same_round_ratio
+from spread import fmt, same_round_ratio, spread_of
 from structures import BUILD_LABELS, HISTORY_RECORDS, TRACES, label, ordered_structures
 from targets import TARGET_HISTORY_COLD_TIMES_WARM, TARGET_HISTORY_TIMES_MEMORY_FLOOR
 
@@ -47,6 +47,20 @@ def print_table(results, out):
     render_columns(header, lines, {2, 3, 4, 5, 7, 8}, out)
 
 
+def least_cold_over_warm(cold, history):
+    """(warm + the fresh-memory floor) / warm, round by round: the least cold / warm that
+    writing the history's bytes into memory new to the process leaves."""
+    if not cold or not history:
+        return None
+    ratios = []
+    for round_name, sample in cold.rounds.items():
+        warm = history.rounds.get(round_name)
+        floor = sample.fresh_memory_floor_ns_per_version
+        if warm is not None and warm.ns_per_insert and floor is not None:
+            ratios.append((warm.ns_per_insert + floor) / warm.ns_per_insert)
+    return spread_of(ratios)
+
+
 def print_history_floors(results, out, suffix=""):
     """The undo history of every trace beside its two floors; returns whether any printed."""
     lines = []
@@ -67,6 +81,8 @@ def print_history_floors(results, out, suffix=""):
                                  "memory_floor_ns_per_version"), ".2f", "×"),
             fmt(cold.ns_per_insert if cold else None, ",.1f"),
             fmt(same_round_ratio(cold, history), ".2f", "×"),
+            fmt(cold.fresh_memory_floor_ns_per_version if cold else None, ",.1f"),
+            fmt(least_cold_over_warm(cold, history), ".2f", "×"),
         ])
     if not lines:
         return False
@@ -76,12 +92,15 @@ def print_history_floors(results, out, suffix=""):
           file=out)
     header = ["trace", "leaf-copy floor", "heap bytes per version", "bytes / leaf-copy floor",
               "memory floor ns", "warm ns per version", "warm / memory floor",
-              "cold ns per version", "cold / warm"]
+              "cold ns per version", "cold / warm", "fresh-memory floor ns",
+              "(warm + fresh floor) / warm"]
     render_columns(header, lines, set(range(1, len(header))), out)
     print("leaf-copy floor: leaf text bytes per version that no earlier version holds, from "
           "the kept versions (no target);", file=out)
     print("memory floor: memcpy of the heap bytes per version, one version after the other, "
           "into memory already mapped, timed in the warm history's iterations;", file=out)
+    print("fresh-memory floor: the same bytes written into pool memory new to the cold "
+          "process, right after its history (the cheapest case); cold ≥ warm + it;", file=out)
     print(f"targets: warm ≤ {TARGET_HISTORY_TIMES_MEMORY_FLOOR:g}× the memory floor, cold ≤ "
           f"{TARGET_HISTORY_COLD_TIMES_WARM:g}× warm.", file=out)
     return True

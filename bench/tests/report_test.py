@@ -192,10 +192,15 @@ class ReportTest(unittest.TestCase):
             return run("rope_history/rust23/manual_time", 1, ns,
                        bytes_per_version=bytes_per_version, leaf_copy_bytes_per_version=600.0,
                        memory_floor_ns_per_version=floor_ns)
+        # The cold history's fresh-memory floor is set against the warm history of its
+        # round: (300 + 30) / 300, (600 + 120) / 600 and (400 + 80) / 400.
+        def cold(ns, fresh_floor_ns):
+            return run("rope_history_cold/rust23/manual_time", 1, ns,
+                       fresh_memory_floor_ns_per_version=fresh_floor_ns)
         paths = self.rounds([
-            [history(300.0, 100.0), run("rope_history_cold/rust23/manual_time", 1, 360.0)],
-            [history(600.0, 300.0), run("rope_history_cold/rust23/manual_time", 1, 600.0)],
-            [history(400.0, 100.0), run("rope_history_cold/rust23/manual_time", 1, 600.0)],
+            [history(300.0, 100.0), cold(360.0, 30.0)],
+            [history(600.0, 300.0), cold(600.0, 120.0)],
+            [history(400.0, 100.0), cold(600.0, 80.0)],
         ])
         _, results, _ = rounds.load_results(paths)
         row = results[("rope_history", "rust23")]
@@ -213,7 +218,8 @@ class ReportTest(unittest.TestCase):
                                  "1.50× [1.50–1.50]",
                                  "100.0 [100.0–200.0]", "400.0 [350.0–500.0]",
                                  "3.00× [2.50–3.50]", "600.0 [480.0–600.0]",
-                                 "1.20× [1.10–1.35]"])
+                                 "1.20× [1.10–1.35]", "80.0 [55.0–100.0]",
+                                 "1.20× [1.15–1.20]"])
         # Without history rows there is no section.
         self.assertFalse(tables.print_history_floors({}, io.StringIO()))
 
