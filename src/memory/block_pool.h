@@ -144,8 +144,8 @@ class BlockPool {
   char* end_ = nullptr;
   std::size_t carved_ = 0;  // or, in sanitizer builds, blocks handed out and not freed
   // Blocks handed out less blocks released to this pool. A block freed on another thread
-  // than its own joins that thread's pool, so a pool's count may go below zero; the
-  // restart from the front is then off for the process (pool_chunks.cpp).
+  // than its own joins that thread's pool, so a count may go below zero, and a count of
+  // zero alone does not show that every block is back (pool_chunks.h says when it does).
   std::int64_t out_ = 0;
   std::size_t runBytes_ = 0;       // bytes of all runs this pool has taken
   BlockPool* nextPool_ = nullptr;  // the next pool of this thread that has taken a run
