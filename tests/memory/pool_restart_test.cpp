@@ -100,6 +100,7 @@ TEST(PoolRestart, AFewBlocksFreedGoBackAsTheyAre) {
 }
 
 TEST(PoolRestart, TheChunksCarvedAgainAreNotCountedInUse) {
+  if (!kPooled) GTEST_SKIP() << "every block comes from malloc in this build";
   ASSERT_TRUE(nothingOut());
   const std::size_t before = poolBytesInUse();
   std::size_t during = 0;
@@ -108,7 +109,6 @@ TEST(PoolRestart, TheChunksCarvedAgainAreNotCountedInUse) {
     during = poolBytesInUse();
   }
   ASSERT_GT(during, before + 1024 * 1024);
-  if (!kPooled) return;
   EXPECT_LT(poolBytesInUse(), before + during / 64);  // the chunks' links stay in use
 }
 
