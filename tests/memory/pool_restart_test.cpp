@@ -10,12 +10,14 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "memory/block_pool.h"
 #include "memory/memory.h"
 #include "rope/rope.h"
+#include "rope/rope_ranges.h"
 
 namespace ropebench {
 namespace {
@@ -72,6 +74,35 @@ TEST(PoolRestart, EveryBlockBackStartsTheChunksAgainFromTheFront) {
   const std::vector<char*> again = take(300);
   EXPECT_EQ(again, first);  // the same blocks, in the order they were first carved
   releaseScrambled(again);
+}
+
+// Ropes built after restarts, kept versions and erases among them, hold exactly their
+// text: no block is handed out twice, and no chunk's link is carved over.
+TEST(PoolRestart, RopesBuiltAfterARestartHoldTheirText) {
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(nothingOut());
+    std::vector<Rope> versions{emptyRope()};
+    std::vector<std::string> models{""};
+    for (int i = 0; i < 6000; ++i) {
+      const Rope& last = versions.back();
+      std::string model = models.back();
+      const auto at = std::int32_t((i * 7919 + round) % (last.length() + 1));
+      Rope next = last;
+      if (i % 5 == 4 && last.length() > 8) {
+        next = erase(std::move(next), at / 2, 5);
+        model.erase(std::size_t(std::min(at / 2, last.length())), 5);
+      } else {
+        const std::string text = "r" + std::to_string(round) + "v" + std::to_string(i);
+        next = insert(std::move(next), at, text);
+        model.insert(std::size_t(at), text);
+      }
+      versions.push_back(std::move(next));
+      models.push_back(std::move(model));
+    }
+    for (std::size_t v = 0; v < versions.size(); v += 997)
+      ASSERT_EQ(substring(versions[v], 0, versions[v].length()), models[v]) << round << " " << v;
+    ASSERT_EQ(substring(versions.back(), 0, versions.back().length()), models.back()) << round;
+  }
 }
 
 TEST(PoolRestart, ABlockStillOutLeavesTheMostRecentlyFreedFirst) {
