@@ -44,7 +44,7 @@ struct Timed {
   std::int64_t nanoseconds = 0;
   std::int64_t faults = 0;
   std::string error;
-  double freshFloorNs = -1;  // a history's: its fresh-memory floor, in all
+  double freshFloorNs = -1;  // a history's fresh-memory floor, ns in all; none below zero
 };
 
 std::int64_t nowNs() {
