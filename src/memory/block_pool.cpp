@@ -29,7 +29,6 @@ bool BlockPool::adoptReservedBlocks() {
   if (chain.head == nullptr) return false;
   relink(chain.tail, blockSize_, free_);
   free_ = chain.head;
-  carved_ += chain.count;
   return true;
 }
 
@@ -67,7 +66,6 @@ void BlockPool::newRun(std::size_t blocks) {
 
 void BlockPool::freeRange(char* begin, char* end) {
   for (; begin != nullptr && std::size_t(end - begin) >= blockSize_; begin += blockSize_) {
-    ++carved_;
     unpoisonBytes(begin, blockSize_);  // as if handed out, then released, but never out
     makeFree(begin, blockSize_, free_);
     free_ = begin;
@@ -76,7 +74,6 @@ void BlockPool::freeRange(char* begin, char* end) {
 
 void BlockPool::forgetRuns() {
   free_ = unused_ = end_ = nullptr;
-  carved_ = 0;
   runBytes_ = 0;
 }
 
@@ -90,27 +87,19 @@ void BlockPool::surrender() {
     ++chain.count;
   }
   free_ = nullptr;
-  carved_ -= chain.count;
   runBytes_ = 0;
   if (chain.head != nullptr) PoolReserve::giveBlocks(blockSize_, chain);
 }
 
-std::size_t BlockPool::live() const {
-  std::size_t live = carved_;
-  for (const char* block = free_; block != nullptr; block = nextFree(block, blockSize_))
-    --live;
-  return live;
-}
-
 void* BlockPool::allocateUnpooled() {
   void* block = systemAllocate(blockSize_);
-  ++carved_;
+  ++out_;
   return block;
 }
 
 void BlockPool::releaseUnpooled(void* block) {
   systemFree(block);
-  --carved_;
+  --out_;
 }
 
 #if ROPEBENCH_POOL_BYPASS
@@ -128,7 +117,7 @@ void* BlockPool::takeSetAside() {
   assert(block != nullptr && "allocateReserved without a reserve covering it");
   reserved_ = block->next;
   --setAside_;
-  ++carved_;
+  ++out_;
   return block;
 }
 

@@ -77,7 +77,6 @@ class BlockPool {
     void* block = unused_;
     unpoisonBytes(block, blockSize_);
     unused_ += blockSize_;
-    ++carved_;
     return block;
 #endif
   }
@@ -101,9 +100,10 @@ class BlockPool {
   std::uint32_t blockSize() const {
     return blockSize_;
   }
-  // Blocks this pool handed out less those released to it. Counting walks the free list,
-  // so that allocating and releasing count nothing.
-  std::size_t live() const;
+  // Blocks this pool handed out less those released to it.
+  std::size_t live() const {
+    return std::size_t(out_);
+  }
 
   // At the end of its thread: every free block and the rest of the run go to the
   // process-wide reserve; blocks still held elsewhere stay theirs.
@@ -142,7 +142,6 @@ class BlockPool {
   char* free_ = nullptr;    // the most recently freed block
   char* unused_ = nullptr;  // the rest of the run, never handed out yet
   char* end_ = nullptr;
-  std::size_t carved_ = 0;  // or, in sanitizer builds, blocks handed out and not freed
   // Blocks handed out less blocks released to this pool. A block freed on another thread
   // than its own joins that thread's pool, so a count may go below zero, and a count of
   // zero alone does not show that every block is back (pool_chunks.h says when it does).

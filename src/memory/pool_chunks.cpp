@@ -48,6 +48,13 @@ static_assert(sizeof(ChunkLink) <= kChunkLinkBytes);
 ChunkLink& linkOf(char* chunk) {
   return *std::launder(reinterpret_cast<ChunkLink*>(chunk));
 }
+// What pools may carve of a mapped chunk: all of it behind its link.
+char* bodyOf(char* chunk) {
+  return chunk + kChunkLinkBytes;
+}
+std::size_t bodyBytes(char* chunk) {
+  return std::size_t(linkOf(chunk).end - bodyOf(chunk));
+}
 
 struct ThreadChunks {
   char* unused = nullptr;  // the rest of the current chunk
@@ -111,11 +118,10 @@ char* systemMemory(std::size_t bytes, [[maybe_unused]] bool huge) {
 // when none is left.
 bool chunkAgain(std::size_t least) {
   while (char* chunk = chunks.again) {
-    const ChunkLink& link = linkOf(chunk);
-    chunks.again = link.next;
-    if (std::size_t(link.end - chunk) - kChunkLinkBytes >= least) {
-      chunks.unused = chunk + kChunkLinkBytes;
-      chunks.end = link.end;
+    chunks.again = linkOf(chunk).next;
+    if (bodyBytes(chunk) >= least) {
+      chunks.unused = bodyOf(chunk);
+      chunks.end = linkOf(chunk).end;
       return true;
     }
   }
@@ -145,7 +151,7 @@ void newChunk(std::size_t least) {
       chunks.first = chunk;
     }
     chunks.last = chunk;
-    begin = chunk + kChunkLinkBytes;
+    begin = bodyOf(chunk);
     end = chunk + bytes;
   }
   chunks.unused = begin;
@@ -190,14 +196,14 @@ std::size_t PoolChunks::systemBytes() {
 std::size_t PoolChunks::untakenBytes() {
   std::size_t bytes = std::size_t(chunks.end - chunks.unused);
   for (char* chunk = chunks.again; chunk != nullptr; chunk = linkOf(chunk).next)
-    bytes += std::size_t(linkOf(chunk).end - chunk) - kChunkLinkBytes;
+    bytes += bodyBytes(chunk);
   return bytes;
 }
 
 void PoolChunks::everyBlockBack() {
   if (chunks.carvedSinceRestart < kRestartAfterBytes ||
       restartsStopped.load(std::memory_order_relaxed) ||
-      restartingThread.load(std::memory_order_relaxed) != &chunks || chunks.first == nullptr) {
+      restartingThread.load(std::memory_order_relaxed) != &chunks) {
     return;
   }
   for (const BlockPool* pool = chunks.pools; pool != nullptr; pool = pool->nextPool_) {
@@ -206,7 +212,7 @@ void PoolChunks::everyBlockBack() {
   for (BlockPool* pool = chunks.pools; pool != nullptr; pool = pool->nextPool_)
     pool->forgetRuns();
   for (char* chunk = chunks.first; chunk != nullptr; chunk = linkOf(chunk).next)
-    poisonBytes(chunk + kChunkLinkBytes, std::size_t(linkOf(chunk).end - chunk) - kChunkLinkBytes);
+    poisonBytes(bodyOf(chunk), bodyBytes(chunk));
   chunks.again = chunks.first;
   chunks.unused = chunks.end = nullptr;
   chunks.carvedSinceRestart = 0;
@@ -224,7 +230,7 @@ void PoolChunks::handOver(void*) {
   }
   PoolReserve::giveRange(0, chunks.unused, chunks.end);
   for (char* chunk = chunks.again; chunk != nullptr; chunk = linkOf(chunk).next)
-    PoolReserve::giveRange(0, chunk + kChunkLinkBytes, linkOf(chunk).end);
+    PoolReserve::giveRange(0, bodyOf(chunk), linkOf(chunk).end);
   chunks = ThreadChunks{};
 }
 
