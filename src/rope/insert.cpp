@@ -108,12 +108,16 @@ struct RopeInserter {
     PathStack path;
     const auto [node, depth, p, headersBelowRoot] = recordWay(path, rope.root_.get(), position);
     Node** levels = path.entries();
-    if (node->kind() != NodeKind::Leaf ||
-        !keepsShape(asLeaf(node), levels, depth, newLength - rope.length_)) {
+    if (node->kind() != NodeKind::Leaf) {
       rebuild(rope, position, text, bytes, newLength);
       return;
     }
     if (rope.finger_) forgetFinger(*rope.finger_);
+    if (!keepsShape(asLeaf(node), levels, depth, newLength - rope.length_)) {
+      insertSharedAlong(rope.root_, levels, depth, node, p, text, bytes);
+      rope.length_ = newLength;
+      return;
+    }
     copySharedPath(rope.root_, levels, depth, 0, asLeaf(node), p, text, bytes,
                    oldBytesFor(headersBelowRoot, levels, depth));
     rope.length_ = newLength;

@@ -11,6 +11,7 @@
 #include "rope/internal/leaf_size.h"
 #include "rope/internal/leaf_text.h"
 #include "rope/internal/nodes.h"
+#include "rope/internal/path_copy.h"
 #include "rope/internal/path_stack.h"
 #include "rope/internal/rebalance.h"
 #include "rope/internal/rules.h"
@@ -358,6 +359,34 @@ EditResult insertAlong(NodeRef root, PathStack& path, std::size_t depth, Node* l
     leftTurns[i]->leftLength += m;  // the caller has checked the new document length
   path.setLevels(depth, depth);
   return rebuildUp(std::move(root), path, leaf, p, text, bytes, m, false, 0);
+}
+
+void insertSharedAlong(NodeRef& root, Node* const* levels, std::size_t depth, Node* leaf,
+                       std::int32_t p, std::string_view text, Bytes bytes) {
+  const std::int32_t m = std::int32_t(text.size());
+  EditResult r = insertIntoLeaf(NodeRef::share(leaf), text, p, bytes);
+  // A single node grown, or one level above the leaf still of the same shape, is where the
+  // rules stop: every level above rebuilds the same node over it (U3, GL4, GR4, or the
+  // copy of SameShape, where no sibling merge can fire above a non-leaf).
+  std::size_t i = depth;
+  while (i > 0 && !(r.isNode() && (r.mode == Mode::Grown ||
+                                   (r.mode == Mode::SameShape && r.kind != NodeKind::Leaf)))) {
+    Node* const entry = levels[--i];
+    Node* const level = untagged(entry);
+    if (level->kind() == NodeKind::Unary) {
+      joinUnary(level, false, false, r);
+    } else if (turnedLeft(entry)) {
+      joinLeft(asBranch(level), false, false, r, m, false);
+    } else {
+      joinRight(asBranch(level), false, false, r, false);
+    }
+  }
+  if (i == 0) {
+    root = finishRoot(std::move(r));
+    return;
+  }
+  reservePathCopy(i);
+  copyPathAround(root, levels, i, 0, r.parts[0].release(), m);
 }
 
 EditResult eraseAlong(NodeRef root, PathStack& path, std::size_t depth, Node* leaf, std::int32_t p,

@@ -49,6 +49,14 @@ EditResult insertAlong(NodeRef root, PathStack& path, std::size_t depth, Node* l
 EditResult eraseAlong(NodeRef root, PathStack& path, std::size_t depth, Node* leaf, std::int32_t p,
                       std::int32_t count, std::int32_t& erased);
 
+// The general insert along the way `recordWay` (path_copy.h) has just recorded in `levels`
+// (`depth` tagged entries, root first) down to `leaf`, at p within it, in a tree that no
+// node on the way is this rope's alone in: it builds exactly what insertAt would, and
+// replaces `root`. The rules run only as far up as the growth reaches; the levels above
+// are copied as they are, as a shape-keeping insert copies them.
+void insertSharedAlong(NodeRef& root, Node* const* levels, std::size_t depth, Node* leaf,
+                       std::int32_t p, std::string_view text, Bytes bytes);
+
 // The rope's new root from the top level's result: the only place where the rope gains
 // a level at the top or drops a Unary there.
 NodeRef finishRoot(EditResult result);
