@@ -100,7 +100,10 @@ struct RopeEraser {
   }
 
   // The same in a rope whose root is shared (a version kept) or in the path-copying
-  // build: the path down to the leaf is copied as it is around the leaf's rest.
+  // build: the path down to the leaf is copied as it is around the leaf's rest. When the
+  // leaf does not keep its shape, or the range goes past it, the general erase's first step
+  // ends at this leaf unless the range starts at its front: it is then taken along the way
+  // just recorded, and the erase finished here.
   static bool eraseCopying(Rope& rope, std::int32_t from, std::int32_t count) {
     PathStack path;
     const auto [node, depth, p, headersBelowRoot] = recordWay(path, rope.root_.get(), from);
@@ -108,7 +111,14 @@ struct RopeEraser {
     const Leaf* leaf = asLeaf(node);
     const std::int32_t rest = leaf->length - count;
     if (p + count > leaf->length || rest < 1 || mergesWithSibling(rest, path.entries(), depth)) {
-      return false;
+      if (p == 0) return false;  // a subtree from here may go whole: the general erase finds it
+      if (rope.finger_) forgetFinger(*rope.finger_);
+      bool reshaped;
+      const std::int32_t step =
+          eraseSharedAlong(rope.root_, path.entries(), depth, node, p, count, reshaped);
+      rope.length_ -= step;
+      if (eraseSteps(rope, from, count - step) || reshaped) keepShallow(rope, from);
+      return true;
     }
     reservePathCopy(depth);
     countRule(Rule::E2);

@@ -26,6 +26,18 @@ inline constexpr EraseCase kEraseCases[] = {
     // SL1 then takes the padding out at the root.
     {"a merge one level down", "B(2000,B(1000,L(1000),L(1000)),U(L(1000)))", 0, 980,
      "B(1020,L(1020),L(1000))"},
+    // The same from inside the leaf; below Branches only, the level above the merge shrinks
+    // by SL5 or SR4 and every level above that keeps its shape.
+    {"from inside a leaf, the rest merges with its sibling", "B(1000,L(1000),L(1000))", 10, 980,
+     "L(1020)"},
+    {"a merge on the left, below Branches only", "B(1020,B(20,B(10,L(10),L(10)),L(1000)),L(1000))",
+     5, 2, "B(1018,B(18,U(L(18)),L(1000)),L(1000))"},
+    {"a merge below a Unary, which SL1 takes out",
+     "B(1020,U(B(20,B(10,L(10),L(10)),L(1000))),U(L(1000)))", 5, 2,
+     "B(1018,B(18,U(L(18)),L(1000)),L(1000))"},
+    {"a merge on the right, below Branches only",
+     "B(1000,L(1000),B(1000,L(1000),B(10,L(10),L(10))))", 2005, 2,
+     "B(1000,L(1000),B(1000,L(1000),U(L(18))))"},
     // E1: an emptied leaf goes, its Branch keeps the other side padded.
     {"a whole leaf beside a leaf", "B(1000,L(1000),L(1000))", 0, 1000, "L(1000)"},
     {"a whole leaf beside a Branch", "B(10,L(10),B(1000,L(1000),L(1000)))", 0, 10,

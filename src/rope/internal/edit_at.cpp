@@ -361,32 +361,75 @@ EditResult insertAlong(NodeRef root, PathStack& path, std::size_t depth, Node* l
   return rebuildUp(std::move(root), path, leaf, p, text, bytes, m, false, 0);
 }
 
-void insertSharedAlong(NodeRef& root, Node* const* levels, std::size_t depth, Node* leaf,
-                       std::int32_t p, std::string_view text, Bytes bytes) {
-  const std::int32_t m = std::int32_t(text.size());
-  EditResult r = insertIntoLeaf(NodeRef::share(leaf), text, p, bytes);
-  // A single node grown, or one level above the leaf still of the same shape, is where the
-  // rules stop: every level above rebuilds the same node over it (U3, GL4, GR4, or the
-  // copy of SameShape, where no sibling merge can fire above a non-leaf).
+namespace {
+
+// Whether every one of the first `above` levels of a recorded way, in a tree nobody may
+// change, would rebuild the same node over r, the result of the level below them. That
+// holds for a single node grown (U3, GL4, GR4), for a copy of the same shape above the
+// leaf's parent (no sibling merge can fire beside a non-leaf), and for a Branch shrunk
+// below Branches only (SL5, SR4: the rows that change something need a Unary).
+bool settledShared(const EditResult& r, Node* const* levels, std::size_t above) {
+  if (!r.isNode()) return false;
+  switch (r.mode) {
+    case Mode::Grown:
+      return true;
+    case Mode::SameShape:
+      return r.kind != NodeKind::Leaf;
+    case Mode::Shrunk:
+      if (r.kind != NodeKind::Branch) return false;
+      for (std::size_t i = 0; i < above; ++i) {
+        if (untagged(levels[i])->kind() == NodeKind::Unary) return false;
+      }
+      return true;
+    case Mode::Emptied:
+      return false;
+  }
+  return false;
+}
+
+// The way back up from the leaf's result r, along a recorded way in a tree nobody may
+// change: the joins of the levels the rules reach, then a copy of the rest as it is, which
+// builds the very nodes the joins would. Replaces root; returns the top level's mode.
+Mode rebuildSharedUp(NodeRef& root, Node* const* levels, std::size_t depth, EditResult r,
+                     std::int32_t m, bool erasing) {
   std::size_t i = depth;
-  while (i > 0 && !(r.isNode() && (r.mode == Mode::Grown ||
-                                   (r.mode == Mode::SameShape && r.kind != NodeKind::Leaf)))) {
+  while (i > 0 && !settledShared(r, levels, i)) {
     Node* const entry = levels[--i];
     Node* const level = untagged(entry);
     if (level->kind() == NodeKind::Unary) {
       joinUnary(level, false, false, r);
     } else if (turnedLeft(entry)) {
-      joinLeft(asBranch(level), false, false, r, m, false);
+      joinLeft(asBranch(level), false, false, r, m, erasing);
     } else {
-      joinRight(asBranch(level), false, false, r, false);
+      joinRight(asBranch(level), false, false, r, erasing);
     }
   }
+  const Mode mode = r.mode;
   if (i == 0) {
     root = finishRoot(std::move(r));
-    return;
+  } else {
+    reservePathCopy(i);
+    copyPathAround(root, levels, i, 0, r.parts[0].release(), m);
   }
-  reservePathCopy(i);
-  copyPathAround(root, levels, i, 0, r.parts[0].release(), m);
+  return mode;
+}
+
+}  // namespace
+
+void insertSharedAlong(NodeRef& root, Node* const* levels, std::size_t depth, Node* leaf,
+                       std::int32_t p, std::string_view text, Bytes bytes) {
+  const std::int32_t m = std::int32_t(text.size());
+  rebuildSharedUp(root, levels, depth, insertIntoLeaf(NodeRef::share(leaf), text, p, bytes), m,
+                  false);
+}
+
+std::int32_t eraseSharedAlong(NodeRef& root, Node* const* levels, std::size_t depth, Node* leaf,
+                              std::int32_t p, std::int32_t count, bool& reshaped) {
+  const std::int32_t erased = std::min(count, asLeaf(leaf)->length - p);
+  const Mode mode = rebuildSharedUp(root, levels, depth,
+                                    eraseFromNode(NodeRef::share(leaf), p, erased), -erased, true);
+  reshaped = mode != Mode::SameShape;
+  return erased;
 }
 
 EditResult eraseAlong(NodeRef root, PathStack& path, std::size_t depth, Node* leaf, std::int32_t p,

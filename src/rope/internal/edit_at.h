@@ -56,6 +56,11 @@ EditResult eraseAlong(NodeRef root, PathStack& path, std::size_t depth, Node* le
 // are copied as they are, as a shape-keeping insert copies them.
 void insertSharedAlong(NodeRef& root, Node* const* levels, std::size_t depth, Node* leaf,
                        std::int32_t p, std::string_view text, Bytes bytes);
+// The same for the first step of an erase of `count` bytes from p > 0 within the leaf
+// (where eraseAt's step ends too: no subtree on the way starts there). Returns the bytes
+// it took, and tells whether the shape changed.
+std::int32_t eraseSharedAlong(NodeRef& root, Node* const* levels, std::size_t depth, Node* leaf,
+                              std::int32_t p, std::int32_t count, bool& reshaped);
 
 // The rope's new root from the top level's result: the only place where the rope gains
 // a level at the top or drops a Unary there.
