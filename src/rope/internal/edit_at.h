@@ -50,10 +50,10 @@ EditResult eraseAlong(NodeRef root, PathStack& path, std::size_t depth, Node* le
                       std::int32_t count, std::int32_t& erased);
 
 // The general insert along the way `recordWay` (path_copy.h) has just recorded in `levels`
-// (`depth` tagged entries, root first) down to `leaf`, at p within it, in a tree that no
-// node on the way is this rope's alone in: it builds exactly what insertAt would, and
-// replaces `root`. The rules run only as far up as the growth reaches; the levels above
-// are copied as they are, as a shape-keeping insert copies them.
+// (`depth` tagged entries, root first) down to `leaf`, at p within it, in a tree none of
+// whose nodes may change (a kept version holds the root, or the path-copying build): it
+// builds exactly what insertAt would, and replaces `root`. The rules run only as far up as
+// they change anything; the levels above are copied as a shape-keeping insert copies them.
 void insertSharedAlong(NodeRef& root, Node* const* levels, std::size_t depth, Node* leaf,
                        std::int32_t p, std::string_view text, Bytes bytes);
 // The same for the first step of an erase of `count` bytes from p > 0 within the leaf
