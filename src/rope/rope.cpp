@@ -2,6 +2,8 @@
 // the empty rope, and ropes over hand-built trees.
 #include "rope/rope.h"
 
+#include <utility>
+
 #include "rope/internal/checked.h"
 #include "rope/internal/finger.h"
 #include "rope/internal/nodes.h"
@@ -30,7 +32,7 @@ std::int32_t documentLength(const Node* node) {
 Rope::Rope() : root_(emptyLeaf()) {}
 Rope::Rope(NodeRef root, std::int32_t length) : root_(std::move(root)), length_(length) {}
 Rope& Rope::operator=(const Rope& other) {
-  if (other.finger_) endFinger(*other.finger_);  // first: should it raise, nothing changed
+  if (other.finger_) other.endCopiedFinger();  // first: should it raise, nothing changed
   // This rope's own finger names nodes about to be dropped: forgotten, not sealed, and the
   // views of its old value are void.
   if (finger_ && finger_ != other.finger_) {
@@ -43,6 +45,10 @@ Rope& Rope::operator=(const Rope& other) {
 }
 void Rope::dropFinger(Finger* finger) {
   delete finger;
+}
+void Rope::endCopiedFinger() const {
+  endFinger(*finger_);
+  if (finger_->retired == nullptr) dropFinger(std::exchange(finger_, nullptr));
 }
 
 Rope emptyRope() {

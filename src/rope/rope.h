@@ -57,7 +57,7 @@ class Rope {
   // memory, the copy raises std::bad_alloc, and the original stays as it was, views and
   // all (its root's reference, counted here, goes back with root_).
   Rope(const Rope& other) : root_(other.root_), length_(other.length_) {
-    if (other.finger_) endFinger(*other.finger_);
+    if (other.finger_) other.endCopiedFinger();
   }
   // The same for `other`; this rope's old value goes, and with it its views. Raising, it
   // leaves both ropes as they were.
@@ -94,6 +94,10 @@ class Rope {
  private:
   Rope(NodeRef root, std::int32_t length);
   static void dropFinger(Finger* finger);
+  // Ends the finger of a rope being copied. Its tree is shared from now on, so the finger
+  // could name nothing until the rope is handed over again: it goes, unless it keeps a
+  // buffer that views of the rope still read. Raising, it leaves the rope as it was.
+  void endCopiedFinger() const;
   // The common insert, done in the finger's leaf without descending; false, having
   // changed nothing, when the rest of insert has to decide.
   bool insertAtFinger(std::int32_t position, std::string_view text);
