@@ -21,6 +21,7 @@
 #include "memory/system_memory.h"
 #include "rope/internal/build_mode.h"
 #include "rope/internal/rope_access.h"
+#include "rope/internal/rope_nodes.h"
 #include "rope/rope.h"
 #include "shape.h"
 
@@ -173,7 +174,8 @@ TEST(FlattenViews, ViewsOfOtherLeavesAndOfBothPiecesSurviveCopiesOfALargerRope) 
 }
 
 // The buffer a seal retires lives until the rope is next written or dropped, and no
-// longer; a seal that can move the bytes in place takes no buffer at all.
+// longer; a seal that can move the bytes in place takes no buffer at all. A copy ends the
+// finger, which then goes too unless it keeps that buffer.
 TEST(FlattenViews, TheRetiredBufferGoesWhenTheRopeIsNextWrittenOrDropped) {
   enum class End { NextInsert, Dropped, CopyAssigned, MoveAssigned };
   const struct {
@@ -195,6 +197,9 @@ TEST(FlattenViews, TheRetiredBufferGoesWhenTheRopeIsNextWrittenOrDropped) {
         Rope unused;
         sealBy(seal, *rope, unused);  // a copy made is dropped at once
         EXPECT_EQ(liveTextBuffers(), withRope + retired);
+        if (seal == Seal::Copy) {  // the finger goes with the copy, or stays for its buffer
+          EXPECT_EQ(RopeNodes::finger(*rope) != nullptr, retired == 1);
+        }
         const Rope other = emptyRope();
         switch (end.end) {
           case End::NextInsert:
