@@ -23,6 +23,7 @@
 // Chunks and single blocks both come from the system through system_memory.h.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -74,6 +75,9 @@ class BlockPool {
       free_ = nextFree(block, blockSize_);
       return block;
     }
+    // Past the run's end lies another pool's memory: an allocation not covered by a
+    // reserve would hand out a block that is someone else's.
+    assert(std::size_t(end_ - unused_) >= blockSize_ && "a block taken that no reserve covers");
     void* block = unused_;
     unpoisonBytes(block, blockSize_);
     unused_ += blockSize_;

@@ -23,7 +23,7 @@ namespace {
 }  // namespace
 
 void reservePathCopy(std::size_t levels) {
-  reserveNodes(levels, levels + 1);  // and the new leaf
+  reserveNodes(levels, levels + 2);  // and the new leaf's node and its new chunk's
 }
 
 void copyPathAround(NodeRef& root, Node* const* levels, std::size_t depth, std::size_t firstShared,

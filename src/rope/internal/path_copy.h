@@ -16,8 +16,9 @@
 
 namespace ropebench {
 
-// Asks the pools for room for `levels` copied levels and a leaf, so that building the
-// copy makes no call that can fail: call it before building the new leaf.
+// Asks the pools for room for `levels` copied levels and for what the new leaf takes from
+// the same pools before them (its node and, for a leaf of pieces, a new chunk's node), so
+// that building the copy makes no call that can fail: call it before building the new leaf.
 void reservePathCopy(std::size_t levels);
 
 // Puts `leaf` (a new leaf holding one reference) where the path of `depth` tagged entries
