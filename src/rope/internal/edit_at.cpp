@@ -199,6 +199,14 @@ bool joinRight(Branch* node, bool unique, bool owned, EditResult& r, bool erasin
   return false;
 }
 
+// The join of one level, by its kind and the side the way took: whether it stayed.
+[[gnu::always_inline]] inline bool joinLevel(Node* level, bool wentLeft, bool unique, bool owned,
+                                             EditResult& r, std::int32_t m, bool erasing) {
+  if (level->kind() == NodeKind::Unary) return joinUnary(level, unique, owned, r);
+  if (wentLeft) return joinLeft(asBranch(level), unique, owned, r, m, erasing);
+  return joinRight(asBranch(level), unique, owned, r, erasing);
+}
+
 // The levels of a path not yet handed to their join. If anything raises part-way up (a
 // reference count that would overflow, an allocation), they give back what they hold;
 // without this a shared tree would keep the reference the path carried and never be
@@ -262,14 +270,8 @@ std::size_t settledLevels(const PathStack& path, std::size_t i, EditResult& r) {
     pending.count = i;
     Node* level = path.node(i);
     const bool owned = i == 0 || path.unique(i - 1);
-    bool stayed;  // the level was rebuilt in its own memory, as itself over its children
-    if (level->kind() == NodeKind::Unary) {
-      stayed = joinUnary(level, path.unique(i), owned, r);
-    } else if (path.wentLeft(i)) {
-      stayed = joinLeft(asBranch(level), path.unique(i), owned, r, m, erasing);
-    } else {
-      stayed = joinRight(asBranch(level), path.unique(i), owned, r, erasing);
-    }
+    // Whether the level was rebuilt in its own memory, as itself over its children.
+    const bool stayed = joinLevel(level, path.wentLeft(i), path.unique(i), owned, r, m, erasing);
     if (stayed && i > 0 && path.unique(i - 1)) {
       i = settledLevels(path, i, r);
       if (i == 0) break;
@@ -395,14 +397,7 @@ Mode rebuildSharedUp(NodeRef& root, Node* const* levels, std::size_t depth, Edit
   std::size_t i = depth;
   while (i > 0 && !settledShared(r, levels, i)) {
     Node* const entry = levels[--i];
-    Node* const level = untagged(entry);
-    if (level->kind() == NodeKind::Unary) {
-      joinUnary(level, false, false, r);
-    } else if (turnedLeft(entry)) {
-      joinLeft(asBranch(level), false, false, r, m, erasing);
-    } else {
-      joinRight(asBranch(level), false, false, r, erasing);
-    }
+    joinLevel(untagged(entry), turnedLeft(entry), false, false, r, m, erasing);
   }
   const Mode mode = r.mode;
   if (i == 0) {
