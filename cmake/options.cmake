@@ -42,5 +42,13 @@ option(ROPEBENCH_VALIDATE_EDITS
        OFF)
 
 # The memory layer.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(check_reserves_default ON)
+else()
+  set(check_reserves_default OFF)
+endif()
+option(ROPEBENCH_CHECK_RESERVES
+       "Count what each pool reserve covers and stop at a reserved block it does not (a count per allocation)"
+       ${check_reserves_default})
 option(ROPEBENCH_HUGE_PAGES
        "Let a thread's pool chunks ask for transparent huge pages once it has grown past 2 MiB" ON)

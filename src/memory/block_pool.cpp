@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include "memory/pool_chunks.h"
@@ -72,9 +74,19 @@ void BlockPool::freeRange(char* begin, char* end) {
   }
 }
 
+#if ROPEBENCH_CHECK_RESERVES
+void BlockPool::uncoveredBlock() {
+  std::fputs("ropebench: a pool block was taken as reserved that no reserve covers\n", stderr);
+  std::abort();
+}
+#endif
+
 void BlockPool::forgetRuns() {
   free_ = unused_ = end_ = nullptr;
   runBytes_ = 0;
+#if ROPEBENCH_CHECK_RESERVES
+  covered_ = 0;  // the run and the free blocks that a reserve counted are gone
+#endif
 }
 
 void BlockPool::surrender() {

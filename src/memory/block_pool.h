@@ -45,18 +45,20 @@ class BlockPool {
   BlockPool& operator=(const BlockPool&) = delete;
 
   void* allocate() {
+    spendCover();
 #if ROPEBENCH_POOL_BYPASS
     return allocateUnpooled();
 #else
     if (std::size_t(end_ - unused_) < blockSize_) [[unlikely]]
       if (free_ == nullptr) refill();
-    return allocateReserved();
+    return take();
 #endif
   }
 
   // Makes sure that the next `blocks` allocations need no new run, so allocateReserved
   // cannot fail. Sanitizer builds set that many blocks aside from malloc instead.
   void reserve(std::size_t blocks) {
+    cover(blocks);
 #if !ROPEBENCH_POOL_BYPASS
     if (std::size_t(end_ - unused_) < blocks * blockSize_) [[unlikely]]
       newRun(blocks);
@@ -64,24 +66,13 @@ class BlockPool {
     if (setAside_ < blocks) setAside(blocks);
 #endif
   }
-  // An allocation covered by reserve (or by allocate's own test): it cannot fail.
+  // An allocation covered by reserve: it cannot fail.
   void* allocateReserved() {
+    spendCover(true);
 #if ROPEBENCH_POOL_BYPASS
     return takeSetAside();
 #else
-    ++out_;
-    if (char* block = free_) {
-      unpoisonBytes(block, blockSize_);
-      free_ = nextFree(block, blockSize_);
-      return block;
-    }
-    // Past the run's end lies another pool's memory: an allocation not covered by a
-    // reserve would hand out a block that is someone else's.
-    assert(std::size_t(end_ - unused_) >= blockSize_ && "a block taken that no reserve covers");
-    void* block = unused_;
-    unpoisonBytes(block, blockSize_);
-    unused_ += blockSize_;
-    return block;
+    return take();
 #endif
   }
 
@@ -131,6 +122,46 @@ class BlockPool {
   // Every block of the pool is back and its thread's chunks start again from the front:
   // no free block and no run.
   void forgetRuns();
+#if !ROPEBENCH_POOL_BYPASS
+  // The block freed last, else the next one of the run.
+  void* take() {
+    ++out_;
+    if (char* block = free_) {
+      unpoisonBytes(block, blockSize_);
+      free_ = nextFree(block, blockSize_);
+      return block;
+    }
+    // Past the run's end lies another pool's memory.
+    assert(std::size_t(end_ - unused_) >= blockSize_ && "a block taken past its run");
+    void* block = unused_;
+    unpoisonBytes(block, blockSize_);
+    unused_ += blockSize_;
+    return block;
+  }
+#endif
+
+  // What the last reserve still covers, counted in builds that check it
+  // (ROPEBENCH_CHECK_RESERVES): the blocks it asked for, less one for every allocation
+  // since, whether that took a free block or the run. Free blocks are not counted, so a
+  // reserved allocation that would run past the run in some state of the pool stops the
+  // program in every state of it, not only in the rare one where it happens.
+#if ROPEBENCH_CHECK_RESERVES
+  void cover(std::size_t blocks) {
+    covered_ = blocks;
+  }
+  void spendCover(bool reserved = false) {
+    if (covered_ > 0) {
+      --covered_;
+    } else if (reserved) {
+      uncoveredBlock();
+    }
+  }
+  [[noreturn, gnu::cold]] static void uncoveredBlock();
+  std::size_t covered_ = 0;
+#else
+  void cover(std::size_t) {}
+  void spendCover(bool = false) {}
+#endif
   void* allocateUnpooled();
   void releaseUnpooled(void* block);
 #if ROPEBENCH_POOL_BYPASS
