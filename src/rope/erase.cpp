@@ -65,7 +65,7 @@ struct RopeEraser {
   // keep its shape, the general erase's first step usually ends at that leaf: it is then
   // taken along the recorded way (edit_at.h), and the erase finished here.
   static bool eraseAfterDescent(Rope& rope, std::int32_t from, std::int32_t count) {
-    if (!rope.finger_) rope.finger_ = new Finger;  // the rope owns it from here
+    if (!rope.finger_) rope.finger_ = takeFinger();  // the rope owns it from here
     Finger& f = *rope.finger_;
     forgetFinger(f);
     PathStack path;

@@ -155,7 +155,7 @@ void RopeInserter::outOfLine(Rope& rope, std::int32_t position, std::string_view
   // The common case without a finger: every node on the way is this rope's alone and
   // the leaf takes the text without changing shape. The descent only looks; nothing
   // changes until the leaf is known to qualify.
-  if (!rope.finger_) rope.finger_ = new Finger;  // the rope owns it from here
+  if (!rope.finger_) rope.finger_ = takeFinger();  // the rope owns it from here
   Finger& f = *rope.finger_;
   forgetFinger(f);
   PathStack path;

@@ -44,7 +44,7 @@ Rope& Rope::operator=(const Rope& other) {
   return *this;
 }
 void Rope::dropFinger(Finger* finger) {
-  delete finger;
+  giveBackFinger(finger);
 }
 void Rope::endCopiedFinger() const {
   endFinger(*finger_);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "erase_cases.h"
+#include "fail_edit_request.h"
 #include "insert_cases.h"
 #include "live_counts.h"
 #include "memory/memory.h"
@@ -131,7 +132,7 @@ std::optional<Rope> run(const Case& c, const Rope& kept, Rope rope, std::size_t 
                         bool& failureCame) {
   const std::string_view text = textOf(c.edit.length);
   std::optional<Rope> result;
-  failSystemRequest(nth);
+  test_support::failEditRequest(nth);
   try {
     if (c.edit.erases) {
       result = c.given == Given::Copy ? erase(kept, c.edit.position, c.edit.length)
@@ -381,7 +382,7 @@ TEST(AllocationFailureInSequences, EveryVersionKeepsItsDocumentAndNothingIsLeftL
       const std::int32_t erased = std::int32_t(lengthClass < 60 ? 1 + below(8) : below(3000));
       const std::int32_t from = erasing && where < 50 ? position - erased : position;
       std::optional<Rope> result;
-      failSystemRequest(nth);
+      test_support::failEditRequest(nth);
       try {
         if (erasing) {
           result = keep ? erase(rope, from, erased) : erase(std::move(rope), from, erased);

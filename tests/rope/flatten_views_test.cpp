@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fail_edit_request.h"
 #include "live_counts.h"
 #include "memory/memory.h"
 #include "memory/system_memory.h"
@@ -244,7 +245,7 @@ TEST(FlattenViews, ASealThatRunsOutOfMemoryRaisesAndLeavesTheRopeAndItsViewsAsTh
       const std::size_t nodes = liveNodes(), buffers = liveTextBuffers();
       std::optional<Rope> made;
       bool raised = false;
-      failSystemRequest(nth);
+      test_support::failEditRequest(nth);
       try {
         made = sealBy(seal, rope, target);
       } catch (const std::bad_alloc&) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fail_edit_request.h"
 #include "live_counts.h"
 #include "memory/memory.h"
 #include "memory/system_memory.h"
@@ -129,7 +130,7 @@ TEST_P(RangesAllocationFailure, EachFailureRaisesAndLeavesEveryRopeAsItWas) {
       before.push_back(snapshot(rope));
     const Live beforeCall = live();
     std::optional<std::vector<Rope>> results;
-    failSystemRequest(nth);
+    test_support::failEditRequest(nth);
     try {
       results = c.call(inputs, handedOver);
     } catch (const std::bad_alloc&) {

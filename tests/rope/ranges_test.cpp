@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fail_edit_request.h"
 #include "io/failure.h"
 #include "memory/system_memory.h"
 #include "rope/internal/build_mode.h"
@@ -173,7 +174,7 @@ TEST(Ranges, AWalkOverEveryLeafAllocatesNothing) {
   for (int i = 0; i < 3000; ++i)
     rope = concat(std::move(rope), insert(emptyRope(), 0, text));
   const std::int32_t n = rope.length();
-  failSystemRequest(1);
+  test_support::failEditRequest(1);
   std::size_t bytes = 0, pieces = 0;
   for (std::string_view piece : chunks(rope, 0, n)) {
     bytes += piece.size();

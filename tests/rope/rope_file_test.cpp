@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "fail_edit_request.h"
 #include "fake_system_calls.h"
 #include "io/failure.h"
 #include "io/report.h"
@@ -252,7 +253,7 @@ TEST(RopeFile, OutOfMemoryWhileReadingLeavesNothingBehind) {
     ASSERT_LT(nth, 2000u);
     const Live before = live();
     FakeSystemCalls calls;
-    failSystemRequest(nth);
+    test_support::failEditRequest(nth);
     bool failed = false;
     try {
       const Rope rope = readFile(path);

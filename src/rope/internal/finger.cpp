@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "memory/memory.h"
@@ -136,6 +137,47 @@ namespace {
 
 Finger::~Finger() {
   releaseRetired(*this);
+}
+
+namespace {
+
+// The finger this thread gave back last; it holds no buffer. Plain data, never destroyed,
+// so that a rope dropped while the thread ends (a thread_local or static rope) still finds
+// it, and frees its finger once the spare has gone.
+struct SpareFinger {
+  Finger* finger;
+  bool ended;
+};
+constinit thread_local SpareFinger spare{nullptr, false};
+
+// Frees the spare when the thread ends; registered by the first finger kept.
+struct SpareFingerEnd {
+  ~SpareFingerEnd() {
+    delete std::exchange(spare.finger, nullptr);
+    spare.ended = true;
+  }
+};
+thread_local SpareFingerEnd spareEnd;
+
+}  // namespace
+
+Finger* takeFinger() {
+  if (Finger* f = std::exchange(spare.finger, nullptr)) return f;
+  return new Finger;
+}
+
+void giveBackFinger(Finger* finger) noexcept {
+  if (spare.finger != nullptr || spare.ended) {
+    delete finger;
+    return;
+  }
+  static_cast<void>(&spareEnd);
+  finger->~Finger();  // its retired buffer and deep arrays go
+  spare.finger = ::new (static_cast<void*>(finger)) Finger;
+}
+
+void freeSpareFinger() noexcept {
+  delete std::exchange(spare.finger, nullptr);
 }
 
 void releaseRetired(Finger& f) {

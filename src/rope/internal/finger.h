@@ -119,6 +119,17 @@ struct Finger {
   Branch* inlineTurns[kInline];
 };
 
+// A finger for a rope that has none: the one this thread gave back last, else a new one
+// (std::bad_alloc when the system has none). A rope copied and then edited alone again
+// needs a new finger at once, since the copy ended its old one.
+Finger* takeFinger();
+// Ends a rope's finger. The thread keeps one, as new, for the next takeFinger, and frees
+// any other.
+void giveBackFinger(Finger* finger) noexcept;
+// Frees the finger this thread keeps, if any, so that the next rope to need one asks the
+// system for it: for tests that fail each of an edit's requests in turn.
+void freeSpareFinger() noexcept;
+
 // Counts the leaf row that an insert keeping its leaf's shape takes at position p of a
 // leaf of n bytes: rows 1, 3 and 5 put the text in front, behind, or at p.
 inline void countLeafRow(std::int64_t p, std::int32_t n) {
