@@ -4,6 +4,7 @@
 // Meant to run under ThreadSanitizer as well as in the ordinary build.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <forward_list>
 #include <string>
 #include <string_view>
@@ -142,6 +143,41 @@ TEST(RopeThreads, RopesHoldingTheSharedEmptyLeafAreAskedOnTwoThreadsAtOnce) {
     return answers;
   };
   expectTheSameOnTwoThreadsAtOnce([&] { return askAll('a'); }, [&] { return askAll('\n'); });
+}
+
+// The table of summaries is one for the process: when it grows, every entry moves to the
+// new one, the other lineages' too. Moving them must leave their nodes alone, since the
+// thread that owns a node meanwhile counts its references in the same header word, with
+// plain integers (ThreadSanitizer watches).
+TEST(RopeThreads, TheSummaryTableGrowsWhileAnotherThreadSharesItsOwnNodes) {
+  const auto ropeOfLines = [](char fill, int lines) {
+    Rope rope = emptyRope();
+    for (int i = 0; i < lines; ++i)
+      rope = insert(std::move(rope), rope.length(), std::string(900, fill) + "\n");
+    return Rope(rope);  // a copy has no finger: the queries keep every node's summary
+  };
+  std::atomic<int> stage{0};
+  std::thread owner([&] {
+    const Rope kept = ropeOfLines('k', 300);
+    EXPECT_EQ(lineCount(kept), 301);
+    stage.store(1, std::memory_order_release);
+    while (stage.load(std::memory_order_acquire) < 2) {
+      const Rope copy = kept;                               // counts a reference on the root
+      const Rope half = slice(kept, 0, kept.length() / 2);  // and on nodes below it
+      EXPECT_EQ(copy.length() - half.length(), kept.length() - kept.length() / 2);
+    }
+  });
+  while (stage.load(std::memory_order_acquire) < 1)
+    std::this_thread::yield();
+  // Enough summaries of this thread's own ropes to grow the table past any size that the
+  // tests before left it.
+  std::vector<Rope> asked;
+  for (int i = 0; i < 300; ++i) {
+    asked.push_back(ropeOfLines('a', 100));
+    EXPECT_EQ(lineCount(asked.back()), 101);
+  }
+  stage.store(2, std::memory_order_release);
+  owner.join();
 }
 
 // A program that starts threads again and again: what an ended thread's pools held is
