@@ -78,8 +78,15 @@ class SummaryTable {
     slots_.assign(size, Slot{});
     shift_ = 64 - __builtin_ctzll(size);
     used_ = 0;
+    // Only the slots move: the nodes, other threads' among them, already carry their mark,
+    // and their header words hold the reference counts that their own threads change.
     for (const Slot& s : old) {
-      if (s.node != nullptr) insert(s.node, s.summary);
+      if (s.node == nullptr) continue;
+      std::size_t i = home(s.node);
+      while (slots_[i].node != nullptr)
+        i = next(i);
+      slots_[i] = s;
+      ++used_;
     }
   }
 
