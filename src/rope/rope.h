@@ -55,7 +55,8 @@ class Rope {
   // and every node is brought up to date first (see finger.h), leaving the original's
   // views (flatten) as they were. That may take a buffer for the finger's leaf: out of
   // memory, the copy raises std::bad_alloc, and the original stays as it was, views and
-  // all (its root's reference, counted here, goes back with root_).
+  // all (its root's reference, counted here, goes back with root_). A root already held by
+  // its most references (about 2^23 ropes) raises an Overflow failure instead, the same way.
   Rope(const Rope& other) : root_(other.root_), length_(other.length_) {
     if (other.finger_) other.endCopiedFinger();
   }
@@ -153,7 +154,10 @@ void insertBorrowedOutOfLine(Rope& rope, std::int32_t position, std::string_view
 // Out of memory, it raises std::bad_alloc and every other rope stays as it was; a rope
 // handed over is then gone (its own nodes freed) and r stays moved-from. A document that
 // would pass 2^31-1 bytes raises an Overflow failure (io/failure.h) the same way, before any
-// node changes.
+// node changes, and so does a node that would pass its most references (about 2^23, as
+// for a copy); a text itself longer than 2^31-1 bytes raises a Fail failure. An empty text
+// changes no byte, but is an edit all the same: the rules may merge leaves around the
+// position, and a rope handed over ends its views.
 [[nodiscard]] inline Rope insert(Rope rope, std::int32_t position, std::string_view text);
 
 // rope = insert(std::move(rope), position, text), with the rope updated where it lies
@@ -211,7 +215,8 @@ inline Rope insertBorrowed(Rope rope, std::int32_t position, std::string_view te
 [[nodiscard]] Rope erase(Rope rope, std::int32_t position, std::int32_t length);
 
 // rope = erase(std::move(rope), position, length), with the rope updated where it lies,
-// as insertInto does for insert.
+// as insertInto does for insert. A Fail or Overflow failure leaves the rope as it was; out
+// of memory, it may only be assigned to or destroyed.
 void eraseFrom(Rope& rope, std::int32_t position, std::int32_t length);
 
 // The leaf texts in document order; the leaf of the rope's finger, while its gap is open
