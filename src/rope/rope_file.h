@@ -13,8 +13,10 @@ namespace ropebench {
 class Rope;
 
 // The file's bytes as a balanced rope, read straight into the leaves' own buffers with
-// vectored reads: every leaf holds 960 bytes (the last fewer) in a buffer of 1024, so typing
-// into a freshly read leaf has room in place, and every leaf lies at one depth. A file that
+// vectored reads: every leaf holds 960 bytes (the last one the rest, 1 to 960; an empty file
+// is the empty rope) in a buffer of 1024, so typing into a freshly read leaf has room in
+// place, and every leaf lies at one depth. A pipe or a file whose size the system does not
+// know is read to its end. A file that
 // says it is longer than 2^31-1 bytes raises Overflow before anything is read, one that
 // grows past that while it is read raises it then.
 [[nodiscard]] Rope readFile(const std::string& path);
