@@ -68,7 +68,7 @@ class BlockPool {
   }
   // An allocation covered by reserve: it cannot fail.
   void* allocateReserved() {
-    spendCover(true);
+    spendReserve();
 #if ROPEBENCH_POOL_BYPASS
     return takeSetAside();
 #else
@@ -149,18 +149,19 @@ class BlockPool {
   void cover(std::size_t blocks) {
     covered_ = blocks;
   }
-  void spendCover(bool reserved = false) {
-    if (covered_ > 0) {
-      --covered_;
-    } else if (reserved) {
-      uncoveredBlock();
-    }
+  void spendCover() {
+    if (covered_ > 0) --covered_;
+  }
+  void spendReserve() {
+    if (covered_ == 0) uncoveredBlock();
+    --covered_;
   }
   [[noreturn, gnu::cold]] static void uncoveredBlock();
   std::size_t covered_ = 0;
 #else
   void cover(std::size_t) {}
-  void spendCover(bool = false) {}
+  void spendCover() {}
+  void spendReserve() {}
 #endif
   void* allocateUnpooled();
   void releaseUnpooled(void* block);

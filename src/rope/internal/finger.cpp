@@ -171,8 +171,8 @@ void giveBackFinger(Finger* finger) noexcept {
     delete finger;
     return;
   }
-  static_cast<void>(&spareEnd);
-  finger->~Finger();  // its retired buffer and deep arrays go
+  static_cast<void>(&spareEnd);  // the first use on this thread registers its destructor
+  finger->~Finger();             // its retired buffer and deep arrays go
   spare.finger = ::new (static_cast<void*>(finger)) Finger;
 }
 
