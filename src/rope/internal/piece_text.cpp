@@ -165,6 +165,40 @@ namespace {
 // fits.
 constexpr std::int32_t kNearTyped = 16;
 
+// The leaf with s written behind its piece `grown`, which grows in its chunk: the same
+// record with that piece longer, copied whole in one move, and every source one reference
+// more. The most common edit of a kept version, so built without the general builder's
+// lists.
+Leaf* growPiece(const Leaf* leaf, int count, int grown, std::string_view s) {
+  static_assert(kMaxPieces * sizeof(Piece) <= 128, "a record is 64 or 128 bytes");
+  const TextStore store = leaf->store();
+  const std::int32_t room = store == TextStore::Pieces64 ? 64 : 128;
+  TextStore recordStore;
+  char* record = allocateText(room, recordStore);
+  const Piece* pieces = piecesOf(leaf);
+  void* node = nullptr;
+  try {
+    node = allocateSmallNode();
+    retainSources(pieces, count);
+  } catch (...) {
+    if (node != nullptr) releaseSmallNode(node);
+    releaseText(record, recordStore);
+    throw;
+  }
+  // What lies past `count` in the record is never read.
+  if (room == 64) {
+    std::memcpy(record, pieces, 64);
+  } else {
+    std::memcpy(record, pieces, 128);
+  }
+  const auto m = std::int32_t(s.size());
+  Leaf* chunk = pieces[grown].source;
+  copyTyped(chunk->bytes + chunk->length, s);
+  chunk->length += m;
+  reinterpret_cast<Piece*>(record)[grown].length += m;
+  return new (node) Leaf{{newHeader(NodeKind::Leaf, store)}, leaf->length + m, record};
+}
+
 Leaf* typeIntoPieces(const Leaf* leaf, std::int32_t at, std::string_view s) {
   const Piece* pieces = piecesOf(leaf);
   const auto m = std::int32_t(s.size());
@@ -175,10 +209,9 @@ Leaf* typeIntoPieces(const Leaf* leaf, std::int32_t at, std::string_view s) {
     starts[count + 1] = starts[count] + pieces[count].length;
     grown = starts[count + 1] == at ? count : grown;  // selected, not branched on
   }
-  if (grown >= 0 && !growsInItsChunk(pieces[grown], m)) grown = -1;
+  if (grown >= 0 && growsInItsChunk(pieces[grown], m)) return growPiece(leaf, count, grown, s);
   Piece copy[kMaxPieces];
   std::copy(pieces, pieces + count, copy);
-  if (grown >= 0) return buildLeaf(copy, count, leaf->length + m, -1, grown, s, Bytes::Copied);
   // A short typed piece to write again: the one holding `at`, or one just after or before
   // it whose neighbour keeps a byte once the bytes between are taken.
   int rewritten = -1;

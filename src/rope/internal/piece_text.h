@@ -37,7 +37,7 @@ struct Piece {
 };
 static_assert(sizeof(Piece) == 16);
 
-// Most pieces a leaf holds: 192 bytes of them. A leaf needing more is copied whole.
+// Most pieces a leaf holds: 128 bytes of them. A leaf needing more is copied whole.
 inline constexpr int kMaxPieces = 8;
 
 inline bool holdsPieces(TextStore store) {
