@@ -1,6 +1,8 @@
 // Text buffers of sixteen size classes and heap texts, and the counts of what is live.
 #include "memory/memory.h"
 
+#include <iterator>
+
 #include "memory/pool_chunks.h"
 #include "memory/system_memory.h"
 
@@ -14,21 +16,26 @@ thread_local constinit BlockPool textPools[kTextPools] = {
     BlockPool{64},  BlockPool{128}, BlockPool{192}, BlockPool{256}, BlockPool{320}, BlockPool{384},
     BlockPool{448}, BlockPool{512}, BlockPool{576}, BlockPool{640}, BlockPool{704}, BlockPool{768},
     BlockPool{832}, BlockPool{896}, BlockPool{960}, BlockPool{1024}};
+// The pools of records of pieces, in the order of their stores, but for the largest: no
+// two pools of a thread have the same block size (ended threads hand their blocks over
+// by size), so records of 128 bytes share the text pool of that size.
+constexpr std::size_t kRecordPools = std::size(kRecordRoom) - 1;
+thread_local constinit BlockPool recordPools[kRecordPools] = {
+    BlockPool{kRecordRoom[0]}, BlockPool{kRecordRoom[1]}, BlockPool{kRecordRoom[2]}};
+static_assert(std::size(kRecordRoom) ==
+                  std::size_t(TextStore::Pieces128) - std::size_t(TextStore::Pieces48) + 1 &&
+              kRecordRoom[kRecordPools] == MaxRecordLength && MaxRecordLength == 2 * 64);
+BlockPool& recordPool(int c) {
+  return c < int(kRecordPools) ? recordPools[c] : textPools[1];
+}
 thread_local std::size_t heapTexts = 0;
 
-// The size class of a pooled buffer, whatever it holds.
-int pooledClass(TextStore store) {
-  switch (store) {
-    case TextStore::Pieces64:
-    case TextStore::Chunk64:
-      return 1;
-    case TextStore::Pieces128:
-      return 2;
-    case TextStore::Pieces192:
-      return 3;
-    default:
-      return int(store);
+// The pool of a pooled buffer, whatever it holds.
+BlockPool& poolOf(TextStore store) {
+  if (store >= TextStore::Pieces48 && store <= TextStore::Pieces128) {
+    return recordPool(int(store) - int(TextStore::Pieces48));
   }
+  return textPools[store == TextStore::Chunk64 ? 0 : int(store) - 1];
 }
 // One pool per pooled size class, the largest within what a pool's blocks may be.
 static_assert(kTextPools == std::size_t(TextStore::Pooled1024) &&
@@ -56,7 +63,13 @@ void releaseText(char* bytes, TextStore store) {
     --heapTexts;
     return;
   }
-  textPools[pooledClass(store) - 1].release(bytes);
+  poolOf(store).release(bytes);
+}
+
+char* allocateRecord(std::int32_t bytes, TextStore& store) {
+  const int c = (bytes > 48) + (bytes > 80) + (bytes > 112);
+  store = TextStore(int(TextStore::Pieces48) + c);
+  return static_cast<char*>(recordPool(c).allocate());
 }
 
 std::size_t liveNodes() {
@@ -66,6 +79,8 @@ std::size_t liveNodes() {
 std::size_t liveTextBuffers() {
   std::size_t live = 0;
   for (const BlockPool& pool : textPools)
+    live += pool.live();
+  for (const BlockPool& pool : recordPools)
     live += pool.live();
   return live;
 }

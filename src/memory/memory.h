@@ -53,6 +53,9 @@ inline void* takeReservedBranchNode() {
 // multiple of 64) up to MaxPooledTextLength, an exact heap buffer beyond.
 char* allocateText(std::int32_t capacity, TextStore& store);
 void releaseText(char* bytes, TextStore store);
+// Storage for a record of at least `bytes` bytes, up to MaxRecordLength, whose store
+// (Pieces48 to Pieces128) releaseText takes back.
+char* allocateRecord(std::int32_t bytes, TextStore& store);
 
 // Nodes, pooled text buffers and heap texts handed out by this thread's pools less those
 // freed on this thread; back where they were once every rope built since is gone. (A

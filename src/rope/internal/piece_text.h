@@ -37,15 +37,16 @@ struct Piece {
 };
 static_assert(sizeof(Piece) == 16);
 
-// Most pieces a leaf holds: 128 bytes of them. A leaf needing more is copied whole.
+// Most pieces a leaf holds: the longest record. A leaf needing more is copied whole.
 inline constexpr int kMaxPieces = 8;
+static_assert(kMaxPieces * std::int32_t(sizeof(Piece)) == MaxRecordLength);
 
 inline bool holdsPieces(TextStore store) {
-  return store >= TextStore::Pieces64 && store <= TextStore::Pieces192;
+  return store >= TextStore::Pieces48 && store <= TextStore::Pieces128;
 }
 // How many pieces the record of a leaf of pieces has room for.
 inline int pieceRoom(TextStore store) {
-  return 4 * (int(store) - int(TextStore::Pieces64) + 1);
+  return recordRoom(store) / int(sizeof(Piece));
 }
 inline bool holdsPieces(const Leaf* leaf) {
   return holdsPieces(leaf->store());
