@@ -16,24 +16,23 @@ thread_local constinit BlockPool textPools[kTextPools] = {
     BlockPool{64},  BlockPool{128}, BlockPool{192}, BlockPool{256}, BlockPool{320}, BlockPool{384},
     BlockPool{448}, BlockPool{512}, BlockPool{576}, BlockPool{640}, BlockPool{704}, BlockPool{768},
     BlockPool{832}, BlockPool{896}, BlockPool{960}, BlockPool{1024}};
-// The pools of records of pieces, in the order of their stores, but for the largest: no
-// two pools of a thread have the same block size (ended threads hand their blocks over
-// by size), so records of 128 bytes share the text pool of that size.
-constexpr std::size_t kRecordPools = std::size(kRecordRoom) - 1;
-thread_local constinit BlockPool recordPools[kRecordPools] = {
-    BlockPool{kRecordRoom[0]}, BlockPool{kRecordRoom[1]}, BlockPool{kRecordRoom[2]}};
-static_assert(std::size(kRecordRoom) ==
-                  std::size_t(TextStore::Pieces128) - std::size_t(TextStore::Pieces48) + 1 &&
-              kRecordRoom[kRecordPools] == MaxRecordLength && MaxRecordLength == 2 * 64);
+// The pools of records of pieces of 40 and 96 bytes; records of 64 bytes share the text
+// pool of that size, since no two pools of a thread may have the same block size (ended
+// threads hand their blocks over by size).
+thread_local constinit BlockPool recordPools[2] = {BlockPool{kRecordRoom[0]},
+                                                   BlockPool{kRecordRoom[2]}};
+static_assert(std::size(kRecordRoom) == 3 && kRecordRoom[1] == 64 &&
+              std::size_t(TextStore::Pieces96) - std::size_t(TextStore::Pieces40) == 2 &&
+              kRecordRoom[2] == MaxRecordLength);
 BlockPool& recordPool(int c) {
-  return c < int(kRecordPools) ? recordPools[c] : textPools[1];
+  return c == 1 ? textPools[0] : recordPools[c / 2];
 }
 thread_local std::size_t heapTexts = 0;
 
 // The pool of a pooled buffer, whatever it holds.
 BlockPool& poolOf(TextStore store) {
-  if (store >= TextStore::Pieces48 && store <= TextStore::Pieces128) {
-    return recordPool(int(store) - int(TextStore::Pieces48));
+  if (store >= TextStore::Pieces40 && store <= TextStore::Pieces96) {
+    return recordPool(int(store) - int(TextStore::Pieces40));
   }
   return textPools[store == TextStore::Chunk64 ? 0 : int(store) - 1];
 }
@@ -67,8 +66,8 @@ void releaseText(char* bytes, TextStore store) {
 }
 
 char* allocateRecord(std::int32_t bytes, TextStore& store) {
-  const int c = (bytes > 48) + (bytes > 80) + (bytes > 112);
-  store = TextStore(int(TextStore::Pieces48) + c);
+  const int c = (bytes > kRecordRoom[0]) + (bytes > kRecordRoom[1]);
+  store = TextStore(int(TextStore::Pieces40) + c);
   return static_cast<char*>(recordPool(c).allocate());
 }
 

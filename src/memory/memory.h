@@ -54,7 +54,7 @@ inline void* takeReservedBranchNode() {
 char* allocateText(std::int32_t capacity, TextStore& store);
 void releaseText(char* bytes, TextStore store);
 // Storage for a record of at least `bytes` bytes, up to MaxRecordLength, whose store
-// (Pieces48 to Pieces128) releaseText takes back.
+// (Pieces40 to Pieces96) releaseText takes back.
 char* allocateRecord(std::int32_t bytes, TextStore& store);
 
 // Nodes, pooled text buffers and heap texts handed out by this thread's pools less those

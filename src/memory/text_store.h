@@ -16,23 +16,22 @@ enum class TextStore : std::uint8_t {
   Pooled64 = 1,
   Pooled1024 = 16,
   Heap = 17,
-  // Pooled buffers of 48, 80, 112 and 128 bytes that hold not text but a leaf's pieces
-  // (the rope's internal/piece_text.h): the bytes stay where the pieces say. Every version
-  // of a leaf gets a record of its own, so records come in sizes of their own, close to
-  // what they hold: most hold three, five or seven pieces of 16 bytes.
-  Pieces48 = 18,
-  Pieces80 = 19,
-  Pieces112 = 20,
-  Pieces128 = 21,
+  // Pooled buffers of 40, 64 and 96 bytes that hold not text but a leaf's pieces (the
+  // rope's internal/piece_text.h): the bytes stay where the pieces say. Every version of a
+  // leaf gets a record of its own, so records come in sizes of their own, close to what
+  // they hold: most hold three, five or seven pieces of 12 bytes.
+  Pieces40 = 18,
+  Pieces64 = 19,
+  Pieces96 = 20,
   // A pooled buffer of 64 bytes of text that pieces share and that grows only at its end.
-  Chunk64 = 22,
+  Chunk64 = 21,
 };
 
 // The room of each record store, and the largest.
-inline constexpr std::int32_t kRecordRoom[] = {48, 80, 112, 128};
-inline constexpr std::int32_t MaxRecordLength = 128;
+inline constexpr std::int32_t kRecordRoom[] = {40, 64, 96};
+inline constexpr std::int32_t MaxRecordLength = 96;
 inline std::int32_t recordRoom(TextStore store) {
-  return kRecordRoom[int(store) - int(TextStore::Pieces48)];
+  return kRecordRoom[int(store) - int(TextStore::Pieces40)];
 }
 
 // The largest text a pooled buffer holds; longer texts go to the heap.

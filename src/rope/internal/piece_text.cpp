@@ -19,17 +19,17 @@ namespace {
 // The room of a chunk, and the longest text typed into one: longer texts are a source
 // of their own.
 constexpr std::int32_t kChunkSize = 64;
-// Below this many bytes a new leaf's text is copied: a buffer of 64 bytes costs no more
-// than a record of pieces, and reads in one step. Above it every version kept pays its
-// record, not a copy: leaves from 128 bytes up as pieces take a kept version of svelte
-// from 394 to 335 bytes, for 1-3 % more instructions than from 512.
-constexpr std::int32_t kPiecesFrom = 128;
+// Below this many bytes a new leaf's text is copied: a small buffer costs little more than
+// a record of pieces, and reads in one step. Above it a version kept pays a record, not a
+// copy: from 256 bytes rather than 512, a kept version of svelte takes 328 bytes rather
+// than 380, for 1-2 % more instructions; from 128, 319 bytes for 1 % more again.
+constexpr std::int32_t kPiecesFrom = 256;
 
 // The leaf's text as pieces: its record, or one piece over the leaf itself.
 int piecesIn(const Leaf* leaf, Piece* into) {
   if (!holdsPieces(leaf)) {
     if (leaf->length == 0) return 0;
-    into[0] = {const_cast<Leaf*>(leaf), 0, leaf->length};
+    into[0] = makePiece(const_cast<Leaf*>(leaf), 0, leaf->length);
     return 1;
   }
   const Piece* piece = piecesOf(leaf);
@@ -46,7 +46,7 @@ int clip(const Piece* pieces, int count, std::int32_t lo, std::int32_t hi, Piece
     const std::int32_t end = start + pieces[i].length;
     if (end <= lo) continue;
     const std::int32_t from = std::max(lo, start), to = std::min(hi, end);
-    out[made++] = {pieces[i].source, pieces[i].from + (from - start), to - from};
+    out[made++] = makePiece(pieces[i].source, pieces[i].from + (from - start), to - from);
   }
   return made;
 }
@@ -253,7 +253,8 @@ Leaf* typeIntoPieces(const Leaf* leaf, std::int32_t at, std::string_view s) {
   }
   const std::string_view merged(text, std::size_t(size));
   const bool fits = old.source->length + size <= kChunkSize;
-  copy[rewritten] = fits ? Piece{old.source, old.source->length, 0} : Piece{nullptr, 0, size};
+  copy[rewritten] =
+      fits ? makePiece(old.source, old.source->length, 0) : makePiece(nullptr, 0, size);
   return buildLeaf(copy, count, leaf->length + m, fits ? -1 : rewritten, fits ? rewritten : -1,
                    merged, Bytes::Copied);
 }
@@ -279,7 +280,7 @@ Leaf* newPieceLeaf(const Leaf* leaf, std::int32_t keep, std::string_view s, std:
       grown = count - 1;
     } else {
       fresh = count;
-      out[count++] = {nullptr, 0, m};
+      out[count++] = makePiece(nullptr, 0, m);
     }
   }
   const int back = count;

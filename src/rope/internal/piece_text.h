@@ -28,21 +28,29 @@
 
 namespace ropebench {
 
+// 12 bytes, not 16: every version kept pays a record of them. In a record the pointer is
+// then only 4-byte aligned, which x86-64 reads at no cost.
+#pragma pack(push, 4)
 struct Piece {
   Leaf* source;
-  std::int32_t from;
-  std::int32_t length;  // never 0
+  std::int16_t from;    // a source holds at most MaxLeafLength bytes
+  std::int16_t length;  // never 0
 
   std::string_view text() const { return {source->bytes + from, std::size_t(length)}; }
 };
-static_assert(sizeof(Piece) == 16);
+#pragma pack(pop)
+static_assert(sizeof(Piece) == 12 && MaxLeafLength <= INT16_MAX);
+
+inline Piece makePiece(Leaf* source, std::int32_t from, std::int32_t length) {
+  return {source, std::int16_t(from), std::int16_t(length)};
+}
 
 // Most pieces a leaf holds: the longest record. A leaf needing more is copied whole.
 inline constexpr int kMaxPieces = 8;
 static_assert(kMaxPieces * std::int32_t(sizeof(Piece)) == MaxRecordLength);
 
 inline bool holdsPieces(TextStore store) {
-  return store >= TextStore::Pieces48 && store <= TextStore::Pieces128;
+  return store >= TextStore::Pieces40 && store <= TextStore::Pieces96;
 }
 // How many pieces the record of a leaf of pieces has room for.
 inline int pieceRoom(TextStore store) {
