@@ -284,6 +284,52 @@ TEST(PieceLeaves, AnEditWhoseOldVersionGoesCopiesItsLeaf) {
   EXPECT_EQ(live(), atStart);
 }
 
+// A leaf can hold one long inserted text, far longer than a piece's 16-bit offsets reach.
+// A kept version's erase that leaves a short rest of such a leaf must copy that rest, not
+// name bytes deep in the long leaf; a rest of a short leaf is still named. Each version is
+// checked after the later ones are made.
+TEST(PieceLeaves, ACutOfALongLeafKeepsTheBytesItLeaves) {
+  const Live atStart = live();
+  {
+    const std::string letters = test_support::randomLetters(100'000, 3, 7);
+    struct Cut {
+      std::int32_t length, from, count;
+      bool named;
+    };
+    const Cut cuts[] = {
+        {100'000, 200, 99'700, false},  // the rest ends past 65,535 bytes into the leaf
+        {70'000, 200, 69'500, false},
+        {40'000, 300, 39'500, false},  // past 32,767
+        {1'000, 200, 500, true},
+    };
+    for (const Cut& cut : cuts) {
+      SCOPED_TRACE(testing::Message() << cut.length << " bytes, cut " << cut.count);
+      const std::string text = letters.substr(0, std::size_t(cut.length));
+      // The leaf between two long ones, which a short rest does not merge with, held by two
+      // versions.
+      const std::string front = letters.substr(0, 2000), back = letters.substr(50'000, 2000);
+      const Rope base =
+          insert(insert(insert(emptyRope(), 0, front), 2000, text), 2000 + cut.length, back);
+      const Rope edited = insert(base, 0, "<");
+      const std::string model = "<" + front + text + back;
+      const std::int32_t at = 2001 + cut.from;
+      const Rope cutVersion = erase(edited, at, cut.count);
+      const Rope typed = insert(cutVersion, at, "x");
+      std::string cutModel = model;
+      cutModel.erase(std::size_t(at), std::size_t(cut.count));
+      std::string typedModel = cutModel;
+      typedModel.insert(std::size_t(at), "x");
+      EXPECT_EQ(leafKinds(cutVersion).pieceLeaves > 0, cut.named);
+      EXPECT_EQ(documentOf(edited), model);
+      EXPECT_EQ(documentOf(cutVersion), cutModel);
+      EXPECT_EQ(documentOf(typed), typedModel);
+      EXPECT_EQ(treeFault(cutVersion, TreeChecks::All), "");
+      EXPECT_EQ(treeFault(typed, TreeChecks::All), "");
+    }
+  }
+  EXPECT_EQ(live(), atStart);
+}
+
 // A version handed over after the others are gone is edited in place: the finger first
 // gathers the leaf's pieces into a buffer of its own, and the leaves the pieces named go.
 TEST(PieceLeaves, TheFingerGathersALeafOfPiecesBeforeWritingIt) {

@@ -269,7 +269,10 @@ Leaf* newPieceLeaf(const Leaf* leaf, std::int32_t keep, std::string_view s, std:
     if (Leaf* typed = typeIntoPieces(leaf, keep, s)) return typed;
   }
   const std::int32_t length = keep + m + (n - resume);
-  if (length > MaxLeafLength || (length < kPiecesFrom && !holdsPieces(leaf))) return nullptr;
+  if (length > MaxLeafLength ||
+      (!holdsPieces(leaf) && (length < kPiecesFrom || n > kLongestSource))) {
+    return nullptr;
+  }
   Piece in[kMaxPieces];
   const int inCount = piecesIn(leaf, in);
   Piece out[kMaxPieces + 2];

@@ -33,13 +33,17 @@ namespace ropebench {
 #pragma pack(push, 4)
 struct Piece {
   Leaf* source;
-  std::int16_t from;    // a source holds at most MaxLeafLength bytes
+  std::int16_t from;    // a source holds at most kLongestSource bytes
   std::int16_t length;  // never 0
 
   std::string_view text() const { return {source->bytes + from, std::size_t(length)}; }
 };
 #pragma pack(pop)
-static_assert(sizeof(Piece) == 12 && MaxLeafLength <= INT16_MAX);
+
+// The longest leaf a piece may name bytes of. A leaf holds one inserted text whole, however
+// long, so a longer one is copied from instead.
+inline constexpr std::int32_t kLongestSource = INT16_MAX;
+static_assert(sizeof(Piece) == 12 && MaxLeafLength <= kLongestSource);
 
 inline Piece makePiece(Leaf* source, std::int32_t from, std::int32_t length) {
   return {source, std::int16_t(from), std::int16_t(length)};
@@ -119,7 +123,8 @@ class WholeText {
 
 // A new leaf, with one reference, holding bytes [0, keep) of the leaf's text, then s, then
 // bytes [resume, leaf->length), as pieces: the edit of a shared leaf. nullptr when it would
-// take more than kMaxPieces or the text is too short to be worth it: the caller copies.
+// take more than kMaxPieces, the text is too short to be worth it or the leaf too long to
+// be a source: the caller copies.
 // `bytes` says whether a long s may be referenced as it is. Allocates before it writes, so a
 // failure leaves every leaf as it was.
 Leaf* newPieceLeaf(const Leaf* leaf, std::int32_t keep, std::string_view s, std::int32_t resume,
