@@ -49,13 +49,41 @@ inline void* takeReservedBranchNode() {
   return branchNodes.allocateReserved();
 }
 
+// Pools for text buffers, index c - 1 holding blocks of 64 * c bytes (TextStore c), and for
+// records of pieces of 40 and 96 bytes. Records of 64 bytes share the first text pool: no
+// two pools of a thread may have the same block size, since ended threads hand their
+// blocks over by size. Defined here so that a record, taken at every edit of a kept
+// version, is taken inline.
+inline constexpr std::size_t kTextPools = 16;
+inline thread_local constinit BlockPool textPools[kTextPools] = {
+    BlockPool{64},  BlockPool{128}, BlockPool{192}, BlockPool{256}, BlockPool{320}, BlockPool{384},
+    BlockPool{448}, BlockPool{512}, BlockPool{576}, BlockPool{640}, BlockPool{704}, BlockPool{768},
+    BlockPool{832}, BlockPool{896}, BlockPool{960}, BlockPool{1024}};
+inline thread_local constinit BlockPool recordPools[2] = {BlockPool{kRecordRoom[0]},
+                                                          BlockPool{kRecordRoom[2]}};
+// The pool of the records of kRecordRoom[c] bytes.
+inline BlockPool& recordPool(int c) {
+  return c == 1 ? textPools[0] : recordPools[c / 2];
+}
+
 // Storage for at least `capacity` bytes: a pooled buffer (capacity rounded up to a
 // multiple of 64) up to MaxPooledTextLength, an exact heap buffer beyond.
-char* allocateText(std::int32_t capacity, TextStore& store);
+char* allocateHeapText(std::int32_t capacity, TextStore& store);
+inline char* allocateText(std::int32_t capacity, TextStore& store) {
+  if (capacity > MaxPooledTextLength) [[unlikely]]
+    return allocateHeapText(capacity, store);
+  const int c = capacity <= 64 ? 1 : (capacity + 63) / 64;
+  store = TextStore(c);
+  return static_cast<char*>(textPools[c - 1].allocate());
+}
 void releaseText(char* bytes, TextStore store);
 // Storage for a record of at least `bytes` bytes, up to MaxRecordLength, whose store
 // (Pieces40 to Pieces96) releaseText takes back.
-char* allocateRecord(std::int32_t bytes, TextStore& store);
+inline char* allocateRecord(std::int32_t bytes, TextStore& store) {
+  const int c = (bytes > kRecordRoom[0]) + (bytes > kRecordRoom[1]);
+  store = TextStore(int(TextStore::Pieces40) + c);
+  return static_cast<char*>(recordPool(c).allocate());
+}
 
 // Nodes, pooled text buffers and heap texts handed out by this thread's pools less those
 // freed on this thread; back where they were once every rope built since is gone. (A
