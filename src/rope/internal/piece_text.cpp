@@ -25,20 +25,6 @@ constexpr std::int32_t kChunkSize = 64;
 // than 380, for 1-2 % more instructions; from 128, 319 bytes for 1 % more again.
 constexpr std::int32_t kPiecesFrom = 256;
 
-// The leaf's text as pieces: its record, or one piece over the leaf itself.
-int piecesIn(const Leaf* leaf, Piece* into) {
-  if (!holdsPieces(leaf)) {
-    if (leaf->length == 0) return 0;
-    into[0] = makePiece(const_cast<Leaf*>(leaf), 0, leaf->length);
-    return 1;
-  }
-  const Piece* piece = piecesOf(leaf);
-  int count = 0;
-  for (std::int32_t left = leaf->length; left > 0; left -= (piece++)->length)
-    into[count++] = *piece;
-  return count;
-}
-
 // Appends to `out` the parts of the pieces that cover text bytes [lo, hi).
 int clip(const Piece* pieces, int count, std::int32_t lo, std::int32_t hi, Piece* out, int made) {
   std::int32_t start = 0;
@@ -273,21 +259,34 @@ Leaf* newPieceLeaf(const Leaf* leaf, std::int32_t keep, std::string_view s, std:
       (!holdsPieces(leaf) && (length < kPiecesFrom || n > kLongestSource))) {
     return nullptr;
   }
-  Piece in[kMaxPieces];
-  const int inCount = piecesIn(leaf, in);
   Piece out[kMaxPieces + 2];
-  int count = clip(in, inCount, 0, keep, out, 0);
-  int fresh = -1, grown = -1;
-  if (m > 0) {
-    if (count > 0 && growsInItsChunk(out[count - 1], m)) {
-      grown = count - 1;
-    } else {
+  int count = 0, fresh = -1, grown = -1, back;
+  if (!holdsPieces(leaf)) {
+    // The first edit of a leaf since versions were kept: the leaf is one piece, cut around
+    // s without the lists. A leaf in a tree is never a chunk, so s takes a source of its own.
+    Leaf* self = const_cast<Leaf*>(leaf);
+    if (keep > 0) out[count++] = makePiece(self, 0, keep);
+    if (m > 0) {
       fresh = count;
       out[count++] = makePiece(nullptr, 0, m);
     }
+    back = count;
+    if (resume < n) out[count++] = makePiece(self, resume, n - resume);
+  } else {
+    const Piece* in = piecesOf(leaf);
+    const int inCount = pieceCount(leaf);
+    count = clip(in, inCount, 0, keep, out, 0);
+    if (m > 0) {
+      if (count > 0 && growsInItsChunk(out[count - 1], m)) {
+        grown = count - 1;
+      } else {
+        fresh = count;
+        out[count++] = makePiece(nullptr, 0, m);
+      }
+    }
+    back = count;
+    count = clip(in, inCount, resume, n, out, count);
   }
-  const int back = count;
-  count = clip(in, inCount, resume, n, out, count);
   // An erase that leaves two pieces that continue each other joins them.
   if (m == 0 && back > 0 && back < count && out[back - 1].source == out[back].source &&
       out[back - 1].from + out[back - 1].length == out[back].from) {
@@ -301,10 +300,8 @@ Leaf* newPieceLeaf(const Leaf* leaf, std::int32_t keep, std::string_view s, std:
 
 Leaf* newPieceLeafOfRange(const Leaf* leaf, std::int32_t from, std::int32_t to) {
   if (!holdsPieces(leaf) || to <= from) return nullptr;
-  Piece in[kMaxPieces];
-  const int inCount = piecesIn(leaf, in);
   Piece out[kMaxPieces];
-  const int count = clip(in, inCount, from, to, out, 0);
+  const int count = clip(piecesOf(leaf), pieceCount(leaf), from, to, out, 0);
   return buildLeaf(out, count, to - from, -1, -1, {}, Bytes::Copied);
 }
 
